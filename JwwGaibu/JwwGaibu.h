@@ -1,0 +1,256 @@
+// The exchange-file module: reads the host's "JWC_TEMP.TXT" into module-level state
+// and element lists, and buffers and writes drawing commands back.
+//
+// One instance for the whole process. Texts are Shift-JIS byte strings kept byte for
+// byte. ResetJwwData puts everything at its defaults; FreeJwwData releases storage.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "JwwGaibu/JwwList.h"
+
+namespace JwwGaibu {
+
+// ---- Shared records ------------------------------------------------------------
+
+struct TJwwAttr {
+  std::int32_t PickNo = 0;
+  std::int32_t Lg = 0;
+  std::int32_t Ly = 0;
+  std::int32_t Lc = 1;
+  std::int32_t Lt = 1;
+  std::int32_t Lw = 0;
+};
+
+struct TJwwTextType {
+  double Width = 0.0;
+  double Height = 0.0;
+  double Spacing = 0.0;
+  std::int32_t Color = 0;
+};
+
+struct TJwwHpPoint {
+  bool Picked = false;
+  double X = 0.0;
+  double Y = 0.0;
+  std::int32_t PickKind = 0;  // 0 plain, 1 "-", 2 "ln", 3 "ci", 4 "ch"
+};
+
+// ---- Element records -----------------------------------------------------------
+
+struct TJwwEntHead {
+  std::int32_t PickNo;
+  std::int32_t Lg;
+  std::int32_t Ly;
+  std::int32_t Lc;
+  std::int32_t Lt;
+  std::int32_t Lw;
+  std::int32_t ZFlags;  // the "z1".."z5" marks seen since the last element
+};
+
+struct TJwwEntRef {
+  std::int32_t Kind;   // 1 to 15
+  std::int32_t Index;  // position in the list of that kind
+};
+
+struct TJwwEntLine {  // kind 1, and HeldLine
+  TJwwEntHead Head;
+  std::int32_t PlNo;  // PlCount while PlMode is on, else 0
+  double X1, Y1, X2, Y2;
+};
+
+struct TJwwEntCircle {  // kind 2: "ci" with three numbers
+  TJwwEntHead Head;
+  double Num1, Num2, Num3;
+};
+
+struct TJwwEntArc {  // kind 3: "ci" with seven numbers
+  TJwwEntHead Head;
+  double Num1, Num2, Num3, Num4, Num5, Num6, Num7;
+};
+
+struct TJwwEntText {  // kind 4, and the text part of kind 7
+  TJwwEntHead Head;   // Lc is the text type's colour
+  std::int32_t TextKind;
+  std::int32_t TextColor;
+  std::int32_t TypeNo;
+  double Width, Height, Spacing;
+  double Num1, Num2, Num3, Num4;
+  std::string Font;  // at most 255 bytes
+  std::string Text;  // at most 255 bytes
+};
+
+struct TJwwEntPoint {  // kind 5: Head.Lc is PenNo
+  TJwwEntHead Head;
+  double Num1, Num2;
+};
+
+struct TJwwEntPointEx {  // kind 6: Head.Lc is PenNo
+  TJwwEntHead Head;
+  double Num1, Num2, Num3, Num4;
+  std::int32_t Int5;
+};
+
+struct TJwwEntMsg {  // kind 7: "cs" text paired with the held line
+  TJwwEntHead Head;
+  TJwwEntLine LinePart;
+  TJwwEntText TextPart;
+};
+
+struct TJwwEntBlk {  // kind 8: block insertion
+  TJwwEntHead Head;
+  double Num1, Num2;
+  std::string Name;  // whole, any length
+};
+
+struct TJwwEntSolid2 {  // kind 9
+  TJwwEntHead Head;
+  std::int32_t Color;  // ExtColor when read
+  double X1, Y1, X2, Y2;
+};
+
+struct TJwwEntSolid3 {  // kind 10
+  TJwwEntHead Head;
+  std::int32_t Color;
+  double X1, Y1, X2, Y2, X3, Y3;
+};
+
+struct TJwwEntSolid4 {  // kind 11
+  TJwwEntHead Head;
+  std::int32_t Color;
+  double X1, Y1, X2, Y2, X3, Y3, X4, Y4;
+};
+
+struct TJwwEntSc {  // kind 12
+  TJwwEntHead Head;
+  std::int32_t Color;
+  double Num1, Num2, Num3, Num4, Num5, Num6, Num7;
+  std::int32_t Int8;
+};
+
+struct TJwwEntSe {  // kind 13
+  TJwwEntHead Head;
+  std::int32_t Color;
+  double Num1, Num2, Num3, Num4, Num5, Num6, Num7;
+  std::int32_t Int8;
+};
+
+struct TJwwEntSo {  // kind 14
+  TJwwEntHead Head;
+  std::int32_t Color;
+  double Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8;
+};
+
+struct TJwwEntSg {  // kind 15
+  TJwwEntHead Head;
+  std::int32_t Color;
+  double Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8;
+};
+
+// ---- Reader state: header values -------------------------------------------------
+
+extern std::string JwwFileName;
+extern double HkValue;
+extern std::array<double, 16> HsScales;
+extern std::array<double, 2> HzsValues;
+extern bool BzFlag;
+extern std::array<double, 4> HnValues;
+
+// ---- Text types and fonts ------------------------------------------------------
+
+extern std::array<TJwwTextType, 11> TextTypes;  // entries 1 to 10; entry 0 unused
+extern std::int32_t CurTextType;
+extern TJwwTextType CustomTextType;
+extern std::int32_t FirstTextType;
+extern TJwwTextType FirstCustomTextType;
+extern std::int32_t CurTextColor;  // 0 to 8
+extern std::string CurFont;
+extern std::string FirstFont;
+
+// "<ＭＳ ゴシック>" in Shift-JIS, angle brackets included (15 bytes).
+extern const std::string_view kDefaultFont;
+
+// ---- Layer tables (group and layer 0 to 15) -------------------------------------
+
+extern std::array<std::string, 16> LgNames;
+extern std::array<std::string, 256> LyNames;  // group * 16 + layer
+extern std::array<std::int32_t, 16> LgValues;
+extern std::array<std::int32_t, 256> LyValues;
+
+// ---- Current and first-seen attributes ------------------------------------------
+
+extern TJwwAttr CurAttr;
+extern std::int32_t ExtColor;
+extern std::int32_t PenNo;
+extern std::int32_t ZFlags;
+extern std::int32_t FirstLg, FirstLy, FirstLc, FirstLt, FirstLw;
+extern bool NeedLg, NeedLy, NeedLc, NeedLt, NeedLw, NeedCn;
+
+// ---- Reading modes -------------------------------------------------------------
+
+extern bool PlMode;
+extern std::int32_t PlCount;
+extern bool MsgMode;
+extern TJwwEntLine HeldLine;
+
+// ---- Picked points -------------------------------------------------------------
+
+extern std::array<TJwwHpPoint, 100> HpPoints;  // "hp" fills 1 to 99
+extern std::int32_t HpCount;
+
+// ---- Element lists and order ---------------------------------------------------
+
+extern TJwwList<TJwwEntRef> EntOrder;
+extern TJwwList<TJwwEntLine> EntLines;
+extern TJwwList<TJwwEntCircle> EntCircles;
+extern TJwwList<TJwwEntArc> EntArcs;
+extern TJwwList<TJwwEntText> EntTexts;
+extern TJwwList<TJwwEntPoint> EntPoints;
+extern TJwwList<TJwwEntPointEx> EntPointsEx;
+extern TJwwList<TJwwEntMsg> EntMsgs;
+extern TJwwList<TJwwEntBlk> EntBlks;
+extern TJwwList<TJwwEntSolid2> EntSolids2;
+extern TJwwList<TJwwEntSolid3> EntSolids3;
+extern TJwwList<TJwwEntSolid4> EntSolids4;
+extern TJwwList<TJwwEntSc> EntScs;
+extern TJwwList<TJwwEntSe> EntSes;
+extern TJwwList<TJwwEntSo> EntSos;
+extern TJwwList<TJwwEntSg> EntSgs;
+
+// ---- Output buffer -------------------------------------------------------------
+
+// One buffered output line: at most 255 bytes, no line end.
+struct TJwwOutLine {
+  std::string Text;
+};
+extern TJwwList<TJwwOutLine> OutLines;  // OutLines.Count() is the number of lines
+
+// ---- Operations ----------------------------------------------------------------
+
+void ResetJwwData();
+void FreeJwwData();
+
+bool LoadJwwFile(const std::filesystem::path& path);
+void ParseJwwLine(std::string_view line);
+
+void AddEntOrder(std::int32_t kind, std::int32_t index);
+void InitEntHead(TJwwEntHead& head);
+
+void AddOutLine(std::string_view text);
+bool SaveJwwFile(const std::filesystem::path& path);
+
+void ResetOutAttr();
+void OutLayerGroup(std::int32_t layerGroup);
+void OutLayer(std::int32_t layer);
+void OutPenColor(std::int32_t color, std::int32_t mode);
+void OutLineType(std::int32_t lineType, std::int32_t mode);
+void OutLineWidth(std::int32_t lineWidth);
+void OutLine(double x1, double y1, double x2, double y2);
+std::int32_t MapPenColor(std::int32_t color);
+std::int32_t MapLineType(std::int32_t lineType);
+
+}  // namespace JwwGaibu

@@ -1,0 +1,154 @@
+// The module's state, its defaults, and its reset and release.
+#include "JwwGaibu/JwwGaibu.h"
+
+namespace JwwGaibu {
+
+// "<ＭＳ ゴシック>" in code page 932.
+const std::string_view kDefaultFont =
+    "<\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E>";
+
+std::string JwwFileName;
+double HkValue = 0.0;
+std::array<double, 16> HsScales;
+std::array<double, 2> HzsValues;
+bool BzFlag = false;
+std::array<double, 4> HnValues;
+
+std::array<TJwwTextType, 11> TextTypes;
+std::int32_t CurTextType = 1;
+TJwwTextType CustomTextType;
+std::int32_t FirstTextType = 1;
+TJwwTextType FirstCustomTextType;
+std::int32_t CurTextColor = 0;
+std::string CurFont;
+std::string FirstFont;
+
+std::array<std::string, 16> LgNames;
+std::array<std::string, 256> LyNames;
+std::array<std::int32_t, 16> LgValues;
+std::array<std::int32_t, 256> LyValues;
+
+TJwwAttr CurAttr;
+std::int32_t ExtColor = 0;
+std::int32_t PenNo = 1;
+std::int32_t ZFlags = 0;
+std::int32_t FirstLg = 0, FirstLy = 0, FirstLc = 1, FirstLt = 1, FirstLw = 0;
+bool NeedLg = true, NeedLy = true, NeedLc = true, NeedLt = true, NeedLw = true, NeedCn = true;
+
+bool PlMode = false;
+std::int32_t PlCount = 0;
+bool MsgMode = false;
+TJwwEntLine HeldLine;
+
+std::array<TJwwHpPoint, 100> HpPoints;
+std::int32_t HpCount = 0;
+
+TJwwList<TJwwEntRef> EntOrder;
+TJwwList<TJwwEntLine> EntLines;
+TJwwList<TJwwEntCircle> EntCircles;
+TJwwList<TJwwEntArc> EntArcs;
+TJwwList<TJwwEntText> EntTexts;
+TJwwList<TJwwEntPoint> EntPoints;
+TJwwList<TJwwEntPointEx> EntPointsEx;
+TJwwList<TJwwEntMsg> EntMsgs;
+TJwwList<TJwwEntBlk> EntBlks;
+TJwwList<TJwwEntSolid2> EntSolids2;
+TJwwList<TJwwEntSolid3> EntSolids3;
+TJwwList<TJwwEntSolid4> EntSolids4;
+TJwwList<TJwwEntSc> EntScs;
+TJwwList<TJwwEntSe> EntSes;
+TJwwList<TJwwEntSo> EntSos;
+TJwwList<TJwwEntSg> EntSgs;
+
+TJwwList<TJwwOutLine> OutLines;
+
+namespace {
+
+constexpr TJwwTextType kTextTypeDefault{3.0, 3.0, 0.0, 2};
+constexpr TJwwTextType kCustomTextTypeDefault{2.0, 2.0, 0.0, 1};
+
+// Element lists in their canonical order of emptying and release.
+void ReleaseLists() noexcept {
+  EntOrder.Release();
+  EntLines.Release();
+  EntCircles.Release();
+  EntArcs.Release();
+  EntTexts.Release();
+  EntPoints.Release();
+  EntPointsEx.Release();
+  EntMsgs.Release();
+  EntBlks.Release();
+  EntSolids2.Release();
+  EntSolids3.Release();
+  EntSolids4.Release();
+  EntScs.Release();
+  EntSes.Release();
+  EntSos.Release();
+  EntSgs.Release();
+}
+
+template <std::size_t N>
+void ReleaseTexts(std::array<std::string, N>& texts) noexcept {
+  for (std::string& s : texts) std::string().swap(s);
+}
+
+}  // namespace
+
+void ResetJwwData() {
+  JwwFileName.clear();
+  HkValue = 0.0;
+  HsScales.fill(1.0);
+  HzsValues = {1189.0, 841.0};  // an A0 sheet, millimetres
+  BzFlag = false;
+  HnValues.fill(0.0);
+
+  TextTypes.fill(kTextTypeDefault);
+  CurTextType = 1;
+  CustomTextType = kCustomTextTypeDefault;
+  FirstTextType = 1;
+  FirstCustomTextType = kCustomTextTypeDefault;
+  CurTextColor = 0;
+  CurFont.assign(kDefaultFont);
+  FirstFont.clear();
+
+  ReleaseTexts(LgNames);
+  ReleaseTexts(LyNames);
+  LgValues.fill(0);
+  LyValues.fill(0);
+
+  CurAttr = TJwwAttr{};
+  ExtColor = 0;
+  PenNo = 1;
+  ZFlags = 0;
+  FirstLg = 0;
+  FirstLy = 0;
+  FirstLc = 1;
+  FirstLt = 1;
+  FirstLw = 0;
+  NeedLg = NeedLy = NeedLc = NeedLt = NeedLw = NeedCn = true;
+
+  PlMode = false;
+  PlCount = 0;
+  MsgMode = false;
+  HeldLine = TJwwEntLine{};
+  HeldLine.Head = TJwwEntHead{0, 0, 0, 1, 1, 0, 0};
+  HeldLine.X2 = 1.0;
+
+  HpPoints.fill(TJwwHpPoint{});
+  HpCount = 0;
+
+  ReleaseLists();
+  OutLines.Release();
+}
+
+// The fixed tables stay in place (their sizes never change), so nothing can index
+// released storage; their texts and every list give their memory back, and each
+// list's count drops to 0 with it.
+void FreeJwwData() {
+  ReleaseTexts(LgNames);
+  ReleaseTexts(LyNames);
+  ReleaseLists();
+  OutLines.Release();
+}
+
+}  // namespace JwwGaibu

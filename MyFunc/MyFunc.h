@@ -1,0 +1,27 @@
+// Number text and plane geometry: the one definition of how numbers are read from
+// and written to text anywhere in the program. Nothing here consults the locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace MyFunc {
+
+// Lenient readers: text outside the grammar, or beyond the type's range, reads as 0.
+std::int32_t TextToInt(std::string_view text) noexcept;
+double TextToFloat(std::string_view text) noexcept;
+
+std::string IntText(std::int32_t value);
+std::string HexText(std::int32_t value);  // two's-complement pattern, upper case
+std::string FloatText(double value);      // at most 15 significant digits, "." always
+
+// Appending forms for hot paths; they write exactly what the functions above return.
+void AppendIntText(std::string& out, std::int32_t value);
+void AppendHexText(std::string& out, std::int32_t value);
+void AppendFloatText(std::string& out, double value);
+
+double PointDistance(double x1, double y1, double x2, double y2) noexcept;
+double VectorAngle(double dx, double dy) noexcept;  // radians in [0, 2*pi)
+
+}  // namespace MyFunc
