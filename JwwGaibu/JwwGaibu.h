@@ -223,9 +223,12 @@ extern TJwwList<TJwwEntSg> EntSgs;
 
 // ---- Output buffer -------------------------------------------------------------
 
-// One buffered output line: at most 255 bytes, no line end.
+// One buffered output line: a length byte, then at most 255 bytes, no line end. Held
+// inline so that appending a line never allocates (a tree appends 32767 of them).
 struct TJwwOutLine {
-  std::string Text;
+  std::uint8_t Length;
+  char Bytes[255];
+  std::string_view Text() const noexcept { return {Bytes, Length}; }
 };
 extern TJwwList<TJwwOutLine> OutLines;  // OutLines.Count() is the number of lines
 
