@@ -23,13 +23,19 @@ class TJwwList {
   // Appends one value-initialised entry and returns it. A failed allocation throws
   // std::bad_alloc and leaves the list as it was.
   T& Add() {
+    MakeRoom();
+    T& entry = At(count_);
+    ++count_;
+    return entry;
+  }
+
+  // Obtains the storage the next Add() needs, without appending: two lists can then
+  // be grown together or not at all. Throws std::bad_alloc; the count never changes.
+  void MakeRoom() {
     if (count_ == Capacity()) {
       blocks_.reserve(blocks_.size() + 1);
       blocks_.push_back(std::make_unique<T[]>(kBlock));
     }
-    T& entry = At(count_);
-    ++count_;
-    return entry;
   }
 
   T& operator[](std::int32_t i) noexcept { return At(i); }

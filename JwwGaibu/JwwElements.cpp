@@ -1,0 +1,370 @@
+// The element stage: a line that no command took is tested against the element forms
+// in a fixed order; the first that fits appends one record to the list of its kind and
+// one reference to EntOrder, so the drawing can be visited kind by kind or as read.
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwTokens.h"
+#include "MyFunc/MyFunc.h"
+
+namespace JwwGaibu {
+
+void AddEntOrder(std::int32_t kind, std::int32_t index) {
+  TJwwEntRef& ref = EntOrder.Add();
+  ref.Kind = kind;
+  ref.Index = index;
+}
+
+void InitEntHead(TJwwEntHead& head) {
+  head.PickNo = CurAttr.PickNo;
+  head.Lg = CurAttr.Lg;
+  head.Ly = CurAttr.Ly;
+  head.Lc = CurAttr.Lc;
+  head.Lt = CurAttr.Lt;
+  head.Lw = CurAttr.Lw;
+  head.ZFlags = ZFlags;
+}
+
+namespace {
+
+constexpr std::size_t kMaxTextBytes = 255;
+
+double Num(const TJwwTokens& t, std::size_t i) {
+  return MyFunc::TextToFloat(t.Tok[i]);
+}
+std::int32_t Int(const TJwwTokens& t, std::size_t i) {
+  return MyFunc::TextToInt(t.Tok[i]);
+}
+
+// Built rather than assigned, so the string holds exactly its bytes and a short text
+// stays inside the record.
+std::string Cut255(std::string_view s) {
+  return std::string(s.substr(0, kMaxTextBytes));
+}
+
+// Append steps 1 to 3. Both lists obtain their storage before either count moves, so
+// a failed allocation leaves EntOrder matching the element lists.
+template <class T>
+T& Append(TJwwList<T>& list, std::int32_t kind) {
+  list.MakeRoom();
+  EntOrder.MakeRoom();
+  AddEntOrder(kind, list.Count());
+  T& entry = list.Add();
+  InitEntHead(entry.Head);
+  return entry;
+}
+
+// Every stored element except the bare line segment ends both reading modes.
+void EndElement() {
+  ZFlags = 0;
+  PlMode = false;
+  MsgMode = false;
+}
+
+// ---- Forms of line segments, circles, texts, points and blocks --------------------
+
+void AddLine(const TJwwTokens& t, std::int32_t) {
+  TJwwEntLine* line = &HeldLine;
+  if (MsgMode) {
+    InitEntHead(HeldLine.Head);
+    HeldLine.PlNo = 0;
+  } else {
+    line = &Append(EntLines, 1);
+    line->PlNo = PlMode ? PlCount : 0;
+  }
+  line->X1 = Num(t, 0);
+  line->Y1 = Num(t, 1);
+  line->X2 = Num(t, 2);
+  line->Y2 = Num(t, 3);
+  ZFlags = 0;
+}
+
+void AddCircle(const TJwwTokens& t, std::int32_t) {
+  TJwwEntCircle& e = Append(EntCircles, 2);
+  e.Num1 = Num(t, 1);
+  e.Num2 = Num(t, 2);
+  e.Num3 = Num(t, 3);
+  EndElement();
+}
+
+void AddArc(const TJwwTokens& t, std::int32_t) {
+  TJwwEntArc& e = Append(EntArcs, 3);
+  e.Num1 = Num(t, 1);
+  e.Num2 = Num(t, 2);
+  e.Num3 = Num(t, 3);
+  e.Num4 = Num(t, 4);
+  e.Num5 = Num(t, 5);
+  e.Num6 = Num(t, 6);
+  e.Num7 = Num(t, 7);
+  EndElement();
+}
+
+void FillText(TJwwEntText& e, const TJwwTokens& t, std::int32_t textKind) {
+  InitEntHead(e.Head);
+  e.TextKind = textKind;
+  e.TextColor = CurTextColor;
+  e.TypeNo = CurTextType;
+  const TJwwTextType& type = (e.TypeNo >= 1 && e.TypeNo <= 10)
+                                 ? TextTypes[static_cast<std::size_t>(e.TypeNo)]
+                                 : CustomTextType;
+  e.Width = type.Width;
+  e.Height = type.Height;
+  e.Spacing = type.Spacing;
+  e.Head.Lc = type.Color;
+  e.Num1 = Num(t, 1);
+  e.Num2 = Num(t, 2);
+  e.Num3 = Num(t, 3);
+  e.Num4 = Num(t, 4);
+  e.Font = Cut255(CurFont);
+  e.Text = Cut255(t.Tok[5]);  // by bytes: may split a double-byte character
+}
+
+constexpr std::int32_t kTextKindCs = 2;
+
+// keyword: the position in kTextKeywords, which is the TextKind code.
+void AddText(const TJwwTokens& t, std::int32_t keyword) {
+  if (keyword == kTextKindCs && MsgMode) {
+    TJwwEntMsg& e = Append(EntMsgs, 7);
+    e.LinePart = HeldLine;
+    FillText(e.TextPart, t, kTextKindCs);
+  } else {
+    FillText(Append(EntTexts, 4), t, keyword);
+  }
+  EndElement();
+}
+
+void AddPoint(const TJwwTokens& t, std::int32_t) {
+  TJwwEntPoint& e = Append(EntPoints, 5);
+  e.Head.Lc = PenNo;
+  e.Num1 = Num(t, 1);
+  e.Num2 = Num(t, 2);
+  EndElement();
+}
+
+void AddPointEx(const TJwwTokens& t, std::int32_t) {
+  TJwwEntPointEx& e = Append(EntPointsEx, 6);
+  e.Head.Lc = PenNo;
+  e.Num1 = Num(t, 1);
+  e.Num2 = Num(t, 2);
+  e.Num3 = Num(t, 3);
+  e.Num4 = Num(t, 4);
+  e.Int5 = Int(t, 5);
+  EndElement();
+}
+
+void AddBlk(const TJwwTokens& t, std::int32_t) {
+  TJwwEntBlk& e = Append(EntBlks, 8);
+  e.Num1 = Num(t, 1);
+  e.Num2 = Num(t, 2);
+  e.Name = std::string(t.Tok[3]);
+  EndElement();
+}
+
+// ---- Solid and filled-shape forms -------------------------------------------------
+
+struct TCorner {
+  double X, Y;
+};
+
+// Within 1e-10 on both axes; y is looked at only once x is within the tolerance.
+bool Coincide(const TCorner& a, const TCorner& b) {
+  return std::fabs(a.X - b.X) <= 1e-10 && std::fabs(a.Y - b.Y) <= 1e-10;
+}
+
+enum : std::int8_t { P1, P2, P3, P4, kNone = -1 };
+
+// One step of the corner classification: when every named pair coincides, the listed
+// corners are stored (two give kind 9, three kind 10, four kind 11).
+struct TSlStep {
+  std::int8_t Pairs[2][2];
+  std::int8_t Corners[4];
+};
+
+constexpr TSlStep kSl3Steps[] = {
+    {{{P1, P2}, {kNone, kNone}}, {P1, P3, kNone, kNone}},
+    {{{P2, P3}, {kNone, kNone}}, {P1, P2, kNone, kNone}},
+    {{{kNone, kNone}, {kNone, kNone}}, {P1, P2, P3, kNone}},
+};
+
+constexpr TSlStep kSl4Steps[] = {
+    {{{P1, P2}, {P1, P3}}, {P1, P4, kNone, kNone}},
+    {{{P2, P3}, {P2, P4}}, {P1, P2, kNone, kNone}},
+    {{{P1, P2}, {P3, P4}}, {P1, P3, kNone, kNone}},
+    {{{P4, P1}, {kNone, kNone}}, {P1, P2, P3, kNone}},
+    {{{P4, P2}, {kNone, kNone}}, {P1, P2, P3, kNone}},
+    {{{P4, P3}, {kNone, kNone}}, {P1, P2, P3, kNone}},
+    {{{P3, P1}, {kNone, kNone}}, {P1, P2, P4, kNone}},
+    {{{P3, P2}, {kNone, kNone}}, {P1, P2, P4, kNone}},
+    {{{P2, P1}, {kNone, kNone}}, {P1, P3, P4, kNone}},
+    {{{kNone, kNone}, {kNone, kNone}}, {P1, P2, P3, P4}},
+};
+
+void StoreSolid(const TCorner (&p)[4], const std::int8_t (&corners)[4]) {
+  auto c = [&](std::size_t i) -> const TCorner& { return p[static_cast<std::size_t>(corners[i])]; };
+  if (corners[2] == kNone) {
+    TJwwEntSolid2& e = Append(EntSolids2, 9);
+    e.Color = ExtColor;
+    e.X1 = c(0).X;
+    e.Y1 = c(0).Y;
+    e.X2 = c(1).X;
+    e.Y2 = c(1).Y;
+  } else if (corners[3] == kNone) {
+    TJwwEntSolid3& e = Append(EntSolids3, 10);
+    e.Color = ExtColor;
+    e.X1 = c(0).X;
+    e.Y1 = c(0).Y;
+    e.X2 = c(1).X;
+    e.Y2 = c(1).Y;
+    e.X3 = c(2).X;
+    e.Y3 = c(2).Y;
+  } else {
+    TJwwEntSolid4& e = Append(EntSolids4, 11);
+    e.Color = ExtColor;
+    e.X1 = c(0).X;
+    e.Y1 = c(0).Y;
+    e.X2 = c(1).X;
+    e.Y2 = c(1).Y;
+    e.X3 = c(2).X;
+    e.Y3 = c(2).Y;
+    e.X4 = c(3).X;
+    e.Y4 = c(3).Y;
+  }
+  EndElement();
+}
+
+void Classify(const TJwwTokens& t, std::span<const TSlStep> steps, std::size_t cornerCount) {
+  TCorner p[4]{};
+  for (std::size_t i = 0; i < cornerCount; ++i) p[i] = {Num(t, 2 * i + 1), Num(t, 2 * i + 2)};
+  auto holds = [&](const std::int8_t(&pair)[2]) {
+    return pair[0] == kNone ||
+           Coincide(p[static_cast<std::size_t>(pair[0])], p[static_cast<std::size_t>(pair[1])]);
+  };
+  for (const TSlStep& step : steps) {
+    if (holds(step.Pairs[0]) && holds(step.Pairs[1])) {
+      StoreSolid(p, step.Corners);
+      return;
+    }
+  }
+}
+
+// A five-token line names two corners and stores them without comparing.
+constexpr TSlStep kSl2Step[] = {{{{kNone, kNone}, {kNone, kNone}}, {P1, P2, kNone, kNone}}};
+
+void AddSl2(const TJwwTokens& t, std::int32_t) {
+  Classify(t, kSl2Step, 2);
+}
+void AddSl3(const TJwwTokens& t, std::int32_t) {
+  Classify(t, kSl3Steps, 3);
+}
+void AddSl4(const TJwwTokens& t, std::int32_t) {
+  Classify(t, kSl4Steps, 4);
+}
+
+template <class T>
+void FillSeven(T& e, const TJwwTokens& t) {
+  e.Color = ExtColor;
+  e.Num1 = Num(t, 1);
+  e.Num2 = Num(t, 2);
+  e.Num3 = Num(t, 3);
+  e.Num4 = Num(t, 4);
+  e.Num5 = Num(t, 5);
+  e.Num6 = Num(t, 6);
+  e.Num7 = Num(t, 7);
+}
+
+template <class T>
+void AddEightInt(TJwwList<T>& list, std::int32_t kind, const TJwwTokens& t) {
+  T& e = Append(list, kind);
+  FillSeven(e, t);
+  e.Int8 = Int(t, 8);
+  EndElement();
+}
+
+template <class T>
+void AddEightNum(TJwwList<T>& list, std::int32_t kind, const TJwwTokens& t) {
+  T& e = Append(list, kind);
+  FillSeven(e, t);
+  e.Num8 = Num(t, 8);
+  EndElement();
+}
+
+void AddSc(const TJwwTokens& t, std::int32_t) {
+  AddEightInt(EntScs, 12, t);
+}
+void AddSe(const TJwwTokens& t, std::int32_t) {
+  AddEightInt(EntSes, 13, t);
+}
+void AddSo(const TJwwTokens& t, std::int32_t) {
+  AddEightNum(EntSos, 14, t);
+}
+void AddSg(const TJwwTokens& t, std::int32_t) {
+  AddEightNum(EntSgs, 15, t);
+}
+
+// ---- The order of the form tests --------------------------------------------------
+
+enum class TCountTest : std::uint8_t { Exactly, AtLeast };
+
+struct TJwwForm {
+  std::span<const std::string_view> Keywords;  // empty: token 0 is not examined
+  TCountTest Test;
+  std::int32_t N;
+  // keyword: the position in Keywords of the one that matched.
+  void (*Handler)(const TJwwTokens& t, std::int32_t keyword);
+};
+
+constexpr std::string_view kCi[] = {"ci"};
+// In TextKind order.
+constexpr std::string_view kTextKeywords[] = {"ch", "cv", "cs", "cr", "co",
+                                              "cp", "ct", "ck", "cz", "c2"};
+constexpr std::string_view kPt[] = {"pt"};
+constexpr std::string_view kBL[] = {"BL"};
+constexpr std::string_view kSl[] = {"sl"};
+constexpr std::string_view kSc[] = {"sc"};
+constexpr std::string_view kSe[] = {"se"};
+constexpr std::string_view kSo[] = {"so"};
+constexpr std::string_view kSg[] = {"sg"};
+
+using enum TCountTest;
+
+// The first row whose count and keyword both fit takes the line.
+constexpr TJwwForm kForms[] = {
+    {kCi, Exactly, 4, AddCircle},          // 1: kind 2
+    {kCi, AtLeast, 8, AddArc},             // 2: kind 3
+    {kTextKeywords, AtLeast, 6, AddText},  // 3: kind 4, or 7 for "cs" in MsgMode
+    {kPt, Exactly, 3, AddPoint},           // 4: kind 5
+    {kPt, AtLeast, 6, AddPointEx},         // 5: kind 6
+    {kBL, AtLeast, 4, AddBlk},             // 6: kind 8
+    {kSl, Exactly, 5, AddSl2},             // 7: kind 9
+    {kSl, Exactly, 7, AddSl3},             // 8: kind 9 or 10
+    {kSl, AtLeast, 9, AddSl4},             // 9: kind 9, 10 or 11
+    {kSc, AtLeast, 9, AddSc},              // 10: kind 12
+    {kSe, AtLeast, 9, AddSe},              // 11: kind 13
+    {kSo, AtLeast, 9, AddSo},              // 12: kind 14
+    {kSg, AtLeast, 9, AddSg},              // 13: kind 15
+    {{}, Exactly, 4, AddLine},             // 14: kind 1, or HeldLine in MsgMode
+};
+
+}  // namespace
+
+void ParseJwwElement(const TJwwTokens& t) {
+  for (const TJwwForm& form : kForms) {
+    if (form.Test == Exactly ? t.Count != form.N : t.Count < form.N) continue;
+    if (form.Keywords.empty()) {
+      form.Handler(t, 0);
+      return;
+    }
+    for (std::size_t i = 0; i < form.Keywords.size(); ++i) {
+      if (t.Tok[0] == form.Keywords[i]) {
+        form.Handler(t, static_cast<std::int32_t>(i));
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace JwwGaibu
