@@ -9,12 +9,23 @@
 
 namespace JwwGaibu {
 
+// First byte of a double-byte character. Wider than code page 932's own lead ranges
+// (0x81-0x9F, 0xE0-0xFC): 0x80 and 0xFD pair with the next byte as well.
+constexpr bool IsJwwLeadByte(unsigned char c) noexcept {
+  return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFD);
+}
+
 struct TJwwTokens {
-  std::array<std::string_view, 32> Tok;  // unused slots are empty
-  std::int32_t Count = 0;                // slots begun; 32 at most
+  std::array<std::string_view, 32> Tok;  // slots from Count on are empty
+  // Slots begun: the number of tokens, plus one when the line ends in separators.
+  // An empty line, or one of separators only, gives 1 with Tok[0] empty. 32 at most.
+  std::int32_t Count = 0;
 };
 
-// Splits `line` into tokens stored in `scratch`; `out.Tok` views into `scratch`.
+// Splits `line` into tokens stored in `scratch`; `out.Tok` views into `scratch` and
+// stays valid until `scratch` is next changed. `scratch` only ever grows, so a file
+// read through one buffer allocates nothing per line. From a 33rd slot on the line is
+// ignored and Count is 32.
 void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& out);
 
 // The element stage: offered every line that no command took. Appends at most one

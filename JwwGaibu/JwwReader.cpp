@@ -1,0 +1,420 @@
+// Reading the exchange file: the command chain that turns each line's first token
+// into a change of the reader state, and the file loop that feeds it line by line.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwTokens.h"
+#include "MyFunc/MyFunc.h"
+
+namespace JwwGaibu {
+
+namespace {
+
+using MyFunc::TextToFloat;
+using MyFunc::TextToInt;
+
+// ---- Searching token 0 -------------------------------------------------------------
+
+// Position of the first occurrence of `key` in `s` that starts on a character, not on
+// the second byte of a double-byte one; npos when there is none.
+std::size_t FindAtCharStart(std::string_view s, std::string_view key) noexcept {
+  std::size_t boundary = 0;  // always the start of a character
+  for (std::size_t pos = s.find(key); pos != std::string_view::npos; pos = s.find(key, pos + 1)) {
+    while (boundary < pos) {
+      boundary += IsJwwLeadByte(static_cast<unsigned char>(s[boundary])) ? 2u : 1u;
+    }
+    if (boundary == pos) return pos;
+  }
+  return std::string_view::npos;
+}
+
+// Token 0 from byte `from` (counting from 0); empty when it is shorter.
+std::string_view Rest(const TJwwTokens& t, std::size_t from) noexcept {
+  const std::string_view s = t.Tok[0];
+  return from < s.size() ? s.substr(from) : std::string_view();
+}
+
+// Byte 3 of "lg" and "ly" alone names the group or layer; anything else selects 0.
+std::int32_t HexDigitAt2(std::string_view s) noexcept {
+  if (s.size() < 3) return 0;
+  const char c = s[2];
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0;
+}
+
+double Real(const TJwwTokens& t, std::size_t i) noexcept {
+  return TextToFloat(t.Tok[i]);
+}
+std::int32_t Int(const TJwwTokens& t, std::size_t i) noexcept {
+  return TextToInt(t.Tok[i]);
+}
+
+TJwwTextType TextTypeFrom(const TJwwTokens& t) noexcept {
+  return {Real(t, 1), Real(t, 2), Real(t, 3), Int(t, 4)};
+}
+
+// The six "first seen" attributes: the first line of a command fixes the value.
+void Attribute(std::int32_t value, bool& need, std::int32_t& first, std::int32_t& current) {
+  if (need) {
+    first = value;
+    need = false;
+  }
+  current = value;
+}
+
+// ---- Handlers, one per row of the chain --------------------------------------------
+
+void FileName(const TJwwTokens& t) {
+  JwwFileName.assign(Rest(t, 5));
+}
+
+void Hk(const TJwwTokens& t) {
+  HkValue = Real(t, 1);
+}
+
+void Hs(const TJwwTokens& t) {
+  for (std::size_t i = 0; i < HsScales.size(); ++i) HsScales[i] = Real(t, i + 1);
+}
+
+void Hzs(const TJwwTokens& t) {
+  HzsValues[0] = Real(t, 1);
+  HzsValues[1] = Real(t, 2);
+}
+
+template <double TJwwTextType::*Field>
+void TextTypeReals(const TJwwTokens& t) {
+  for (std::size_t i = 1; i <= 10; ++i) TextTypes[i].*Field = Real(t, i);
+}
+
+void Hcc(const TJwwTokens& t) {
+  for (std::size_t i = 1; i <= 10; ++i) TextTypes[i].Color = Int(t, i);
+}
+
+void Bz(const TJwwTokens&) {
+  BzFlag = true;
+}
+
+void Hn(const TJwwTokens& t) {
+  for (std::size_t i = 0; i < HnValues.size(); ++i) HnValues[i] = Real(t, i + 1);
+}
+
+// CurAttr.Lg and CurAttr.Ly are 0 to 15: only "lg" and "ly" below set them here.
+std::size_t LayerIndex() noexcept {
+  return static_cast<std::size_t>(CurAttr.Lg * 16 + CurAttr.Ly);
+}
+
+void Lgn(const TJwwTokens& t) {
+  LgNames[static_cast<std::size_t>(CurAttr.Lg)].assign(Rest(t, 3));
+}
+
+void Lyn(const TJwwTokens& t) {
+  LyNames[LayerIndex()].assign(Rest(t, 3));
+}
+
+void Lg(const TJwwTokens& t) {
+  const std::int32_t g = HexDigitAt2(t.Tok[0]);
+  Attribute(g, NeedLg, FirstLg, CurAttr.Lg);
+  if (t.Count >= 2) LgValues[static_cast<std::size_t>(g)] = Int(t, 1);
+}
+
+void Ly(const TJwwTokens& t) {
+  Attribute(HexDigitAt2(t.Tok[0]), NeedLy, FirstLy, CurAttr.Ly);
+  if (t.Count >= 2) LyValues[LayerIndex()] = Int(t, 1);
+}
+
+void Lc(const TJwwTokens& t) {
+  const std::int32_t c = TextToInt(Rest(t, 2));
+  Attribute(c, NeedLc, FirstLc, CurAttr.Lc);
+  if (c == 10 && t.Count >= 2) ExtColor = Int(t, 1);
+}
+
+void Lt(const TJwwTokens& t) {
+  Attribute(TextToInt(Rest(t, 2)), NeedLt, FirstLt, CurAttr.Lt);
+}
+
+void Lw(const TJwwTokens& t) {
+  Attribute(TextToInt(Rest(t, 2)), NeedLw, FirstLw, CurAttr.Lw);
+}
+
+void CnFont(const TJwwTokens& t) {
+  const std::string_view name = Rest(t, 3);
+  if (FirstFont.empty()) FirstFont.assign(name);
+  CurFont.assign(name);
+}
+
+void Cn(const TJwwTokens& t) {
+  const std::int32_t type = TextToInt(Rest(t, 2));
+  const bool custom = type == 0 && t.Count >= 5;
+  if (NeedCn) {
+    FirstTextType = type;
+    if (custom) FirstCustomTextType = TextTypeFrom(t);
+    NeedCn = false;
+  }
+  CurTextType = type;
+  if (custom) CustomTextType = TextTypeFrom(t);
+}
+
+void Cc(const TJwwTokens& t) {
+  const std::string_view s = t.Tok[0];
+  const std::int32_t d = s.size() >= 3 && s[2] >= '0' && s[2] <= '9' ? s[2] - '0' : 0;
+  CurTextColor = d <= 8 ? d : 0;
+}
+
+template <std::int32_t Bit>
+void ZMark(const TJwwTokens&) {
+  ZFlags |= Bit;
+}
+
+void Pn(const TJwwTokens& t) {
+  PenNo = TextToInt(Rest(t, 2));
+}
+
+void Pl(const TJwwTokens&) {
+  ++PlCount;
+  PlMode = true;
+  MsgMode = false;
+}
+
+void Msg(const TJwwTokens&) {
+  MsgMode = true;
+  PlMode = false;
+}
+
+void EndModes(const TJwwTokens&) {
+  PlMode = false;
+  MsgMode = false;
+}
+
+void Hp(const TJwwTokens& t) {
+  static constexpr std::array<std::string_view, 4> kSuffixes{"-", "ln", "ci", "ch"};
+  const std::string_view s = t.Tok[0];
+  std::int32_t kind = 0;
+  std::string_view slotText = Rest(t, 2);
+  // Each suffix found overrides the ones before it in this order.
+  for (std::size_t k = 0; k < kSuffixes.size(); ++k) {
+    const std::size_t p = FindAtCharStart(s, kSuffixes[k]);
+    if (p == std::string_view::npos) continue;
+    slotText = p > 2 ? s.substr(2, p - 2) : std::string_view();
+    kind = static_cast<std::int32_t>(k) + 1;
+  }
+  const std::int32_t slot = TextToInt(slotText);
+  if (slot < 1 || slot > 99) return;
+  HpPoints[static_cast<std::size_t>(slot)] = {true, Real(t, 1), Real(t, 2), kind};
+  ++HpCount;
+}
+
+void Hhp(const TJwwTokens& t) {
+  static constexpr std::array<std::string_view, 3> kSuffixes{"ln", "ci", "ch"};
+  const std::string_view s = t.Tok[0];
+  std::size_t n = s.size();
+  for (const std::string_view suffix : kSuffixes) {
+    const std::size_t p = FindAtCharStart(s, suffix);  // from 0: byte p + 1 of the token
+    if (p != std::string_view::npos && p > 3) n = p - 3;
+  }
+  CurAttr.PickNo = TextToInt(Rest(t, 3).substr(0, n));
+}
+
+// ---- The chain ---------------------------------------------------------------------
+
+enum class TTest : std::uint8_t { Equals, Begins, Contains };
+
+struct TJwwCommand {
+  std::string_view Keyword;
+  TTest Test;
+  std::int32_t MinCount;  // token count the row needs; below it the row passes the line on
+  void (*Apply)(const TJwwTokens&);
+};
+
+using enum TTest;
+
+// Tried in this order on token 0; the first row that matches with enough tokens takes
+// the line. Earlier "begins" rows shadow later ones ("lgn" before "lg", "cn$" before
+// "cn"), so the order is part of the format.
+constexpr std::array<TJwwCommand, 31> kCommands{{
+    {"file=", Contains, 1, FileName},                            // 1
+    {"hk", Equals, 2, Hk},                                       // 2
+    {"hs", Equals, 17, Hs},                                      // 3
+    {"hzs", Equals, 3, Hzs},                                     // 4
+    {"hcw", Equals, 11, TextTypeReals<&TJwwTextType::Width>},    // 5
+    {"hch", Equals, 11, TextTypeReals<&TJwwTextType::Height>},   // 6
+    {"hcd", Equals, 11, TextTypeReals<&TJwwTextType::Spacing>},  // 7
+    {"hcc", Equals, 11, Hcc},                                    // 8
+    {"bz", Equals, 1, Bz},                                       // 9
+    {"hn", Equals, 5, Hn},                                       // 10
+    {"lgn", Begins, 1, Lgn},                                     // 11
+    {"lyn", Begins, 1, Lyn},                                     // 12
+    {"lg", Begins, 1, Lg},                                       // 13
+    {"ly", Begins, 1, Ly},                                       // 14
+    {"lc", Begins, 1, Lc},                                       // 15
+    {"lt", Begins, 1, Lt},                                       // 16
+    {"lw", Begins, 1, Lw},                                       // 17
+    {"cn$", Begins, 1, CnFont},                                  // 18
+    {"cn", Begins, 1, Cn},                                       // 19
+    {"cc", Begins, 1, Cc},                                       // 20
+    {"z1", Equals, 1, ZMark<1>},                                 // 21
+    {"z2", Equals, 1, ZMark<2>},                                 // 22
+    {"z3", Equals, 1, ZMark<4>},                                 // 23
+    {"z4", Equals, 1, ZMark<8>},                                 // 24
+    {"z5", Equals, 1, ZMark<16>},                                // 25
+    {"pn", Begins, 1, Pn},                                       // 26
+    {"pl", Equals, 1, Pl},                                       // 27
+    {"msg", Equals, 1, Msg},                                     // 28
+    {"#", Equals, 1, EndModes},                                  // 29
+    {"hp", Begins, 3, Hp},                                       // 30
+    {"hhp", Begins, 1, Hhp},                                     // 31
+}};
+
+bool Matches(const TJwwCommand& c, std::string_view tok0) noexcept {
+  switch (c.Test) {
+    case Equals:
+      return tok0 == c.Keyword;
+    case Begins:  // a keyword at byte 1 always starts on a character
+      return tok0.starts_with(c.Keyword);
+    case Contains:
+      return FindAtCharStart(tok0, c.Keyword) != std::string_view::npos;
+  }
+  return false;
+}
+
+// One line's tokens, kept across the lines of a file so that reading allocates
+// only when a line is longer than every line before it.
+struct TLineWork {
+  std::string Scratch;
+  TJwwTokens Tokens;
+};
+
+void ApplyLine(std::string_view line, TLineWork& work) {
+  TokenizeJwwLine(line, work.Scratch, work.Tokens);
+  const TJwwTokens& t = work.Tokens;
+  if (t.Count == 1 && t.Tok[0].empty()) return;
+  for (const TJwwCommand& c : kCommands) {
+    if (t.Count >= c.MinCount && Matches(c, t.Tok[0])) {
+      c.Apply(t);
+      return;
+    }
+  }
+  ParseJwwElement(t);
+}
+
+// ---- The file ----------------------------------------------------------------------
+
+struct TFileCloser {
+  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+using TFile = std::unique_ptr<std::FILE, TFileCloser>;
+
+TFile OpenForReading(const std::filesystem::path& path) noexcept {
+#ifdef _WIN32
+  return TFile(_wfopen(path.c_str(), L"rb"));
+#else
+  return TFile(std::fopen(path.c_str(), "rb"));
+#endif
+}
+
+constexpr char kCtrlZ = '\x1A';
+
+// Feeds the bytes of the file to ApplyLine line by line. A line ends at LF; every CR
+// is dropped, whether it ends the line before an LF or stands alone. A Ctrl-Z as the
+// first byte of a line ends the file: the host pads with it after the last line.
+class TLineSplitter {
+ public:
+  // False once a Ctrl-Z ended the file.
+  bool Feed(const char* data, std::size_t size) {
+    const char* p = data;
+    const char* const end = data + size;
+    while (p != end) {
+      if (!inLine_) {
+        if (*p == kCtrlZ) return false;
+        inLine_ = true;
+      }
+      const auto* lf =
+          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      if (lf == nullptr) {
+        pending_.append(p, end);
+        return true;
+      }
+      if (pending_.empty()) {
+        Apply(std::string_view(p, static_cast<std::size_t>(lf - p)));
+      } else {
+        pending_.append(p, lf);
+        Apply(pending_);
+        pending_.clear();
+      }
+      inLine_ = false;
+      p = lf + 1;
+    }
+    return true;
+  }
+
+  // The last line needs no terminator.
+  void Finish() {
+    if (inLine_) Apply(pending_);
+    pending_.clear();
+    inLine_ = false;
+  }
+
+ private:
+  void Apply(std::string_view raw) {
+    if (raw.find('\r') == std::string_view::npos) {
+      ApplyLine(raw, work_);
+      return;
+    }
+    stripped_.clear();
+    for (const char c : raw) {
+      if (c != '\r') stripped_.push_back(c);
+    }
+    ApplyLine(stripped_, work_);
+  }
+
+  TLineWork work_;
+  std::string pending_;   // a line that runs past the end of a chunk
+  std::string stripped_;  // a line with its CRs taken out
+  bool inLine_ = false;   // past the first byte of a line
+};
+
+}  // namespace
+
+void ParseJwwLine(std::string_view line) {
+  TLineWork work;
+  ApplyLine(line, work);
+}
+
+bool LoadJwwFile(const std::filesystem::path& path) {
+  try {
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(st) || std::filesystem::is_directory(st)) return false;
+    const TFile file = OpenForReading(path);
+    if (!file) return false;
+
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    const std::unique_ptr<char[]> chunk(new char[kChunk]);
+    TLineSplitter lines;
+    for (;;) {
+      const std::size_t got = std::fread(chunk.get(), 1, kChunk, file.get());
+      if (got > 0 && !lines.Feed(chunk.get(), got)) return true;
+      if (got < kChunk) {
+        if (std::ferror(file.get()) != 0) return false;
+        break;
+      }
+    }
+    lines.Finish();
+    return true;
+  } catch (...) {
+    // Storage for a line or an element ran out: what was applied stays applied.
+    return false;
+  }
+}
+
+}  // namespace JwwGaibu

@@ -1,0 +1,132 @@
+// Splits one exchange-file line into at most 32 tokens. Double-byte characters stay
+// whole; spaces and tabs separate until the first double quote or equals sign, after
+// which the rest of the line is one token (free text, file names with spaces).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "JwwGaibu/JwwTokens.h"
+
+namespace JwwGaibu {
+
+namespace {
+
+enum TByteClass : unsigned char { kDrop, kPlain, kLead, kBlank, kQuote, kEquals };
+
+// `separating` is the class of a byte while spaces and tabs still separate tokens;
+// once they no longer do, spaces, quotes and equals signs are plain and tabs drop.
+constexpr std::array<unsigned char, 256> MakeClasses(bool separating) {
+  std::array<unsigned char, 256> classes{};
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    unsigned char k = kDrop;  // control bytes, 0xFE, 0xFF
+    if (IsJwwLeadByte(c)) {
+      k = kLead;
+    } else if (c >= 0x20 && c <= 0xFD) {
+      k = kPlain;
+    }
+    if (separating) {
+      if (c == ' ' || c == '\t') k = kBlank;
+      if (c == '"') k = kQuote;
+      if (c == '=') k = kEquals;
+    }
+    classes[static_cast<std::size_t>(b)] = k;
+  }
+  return classes;
+}
+
+constexpr std::array<unsigned char, 256> kSeparating = MakeClasses(true);
+constexpr std::array<unsigned char, 256> kInText = MakeClasses(false);
+
+unsigned char ClassOf(const std::array<unsigned char, 256>& classes, char c) noexcept {
+  return classes[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
+
+void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& out) {
+  // Tokens never hold more bytes than the line, so once the buffer is this large
+  // nothing below reallocates it and the views stay valid.
+  if (scratch.size() < line.size()) scratch.resize(line.size());
+
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  char* w = scratch.data();
+  const char* tokenStart = w;
+  std::int32_t slot = 0;
+  bool separating = true;
+  bool full = false;
+  const auto close = [&] {
+    out.Tok[static_cast<std::size_t>(slot)] =
+        std::string_view(tokenStart, static_cast<std::size_t>(w - tokenStart));
+  };
+
+  while (p != end && separating) {
+    switch (ClassOf(kSeparating, *p)) {
+      case kPlain:
+        *w++ = *p++;
+        break;
+      case kLead:
+        if (end - p < 2) {  // a lead byte that ends the line has no partner
+          p = end;
+          break;
+        }
+        *w++ = *p++;
+        *w++ = *p++;
+        break;
+      case kBlank:
+        ++p;
+        if (w != tokenStart) {
+          close();
+          if (slot == 31) {  // a 33rd slot: the rest of the line is ignored
+            full = true;
+            p = end;
+            break;
+          }
+          ++slot;
+          tokenStart = w;
+        }
+        break;
+      case kQuote:
+        ++p;
+        separating = false;
+        break;
+      case kEquals:
+        *w++ = *p++;
+        separating = false;
+        break;
+      default:
+        ++p;
+        break;
+    }
+  }
+
+  while (p != end) {
+    switch (ClassOf(kInText, *p)) {
+      case kPlain:
+        *w++ = *p++;
+        break;
+      case kLead:
+        if (end - p < 2) {
+          p = end;
+          break;
+        }
+        *w++ = *p++;
+        *w++ = *p++;
+        break;
+      default:
+        ++p;
+        break;
+    }
+  }
+
+  if (!full) close();
+  const std::int32_t previous = out.Count < 32 ? out.Count : 32;
+  out.Count = slot + 1;
+  // Slots past the count must read empty; only those the last line used can be set.
+  for (std::int32_t i = out.Count; i < previous; ++i) out.Tok[static_cast<std::size_t>(i)] = {};
+}
+
+}  // namespace JwwGaibu
