@@ -1,0 +1,113 @@
+// Attribute commands and line elements, appended to the output buffer. The emitters
+// keep no state of their own: a Need flag that is true forces the next command of its
+// kind, and the matching CurAttr field holds the value last written.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "JwwGaibu/JwwGaibu.h"
+#include "MyFunc/MyFunc.h"
+
+namespace JwwGaibu {
+
+namespace {
+
+// Reused for every line, so its capacity is allocated once per run.
+std::string Scratch;
+
+enum class TJwwNumForm { Int, Hex };
+
+void EmitAttr(std::string_view word, std::int32_t value, TJwwNumForm form, bool& need,
+              std::int32_t& current) {
+  if (!need && value == current) return;
+  Scratch.assign(word);
+  if (form == TJwwNumForm::Hex) {
+    MyFunc::AppendHexText(Scratch, value);
+  } else {
+    MyFunc::AppendIntText(Scratch, value);
+  }
+  AddOutLine(Scratch);
+  current = value;
+  need = false;
+}
+
+constexpr double kMinExtent = 1e-8;
+
+// Two's-complement wrap near the top of the range instead of signed overflow.
+std::int32_t AddWrapping(std::int32_t value, std::int32_t offset) noexcept {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
+                                   static_cast<std::uint32_t>(offset));
+}
+
+}  // namespace
+
+void ResetOutAttr() {
+  NeedLg = NeedLy = NeedLc = NeedLt = NeedLw = NeedCn = true;
+  CurAttr.Lg = 0;
+  CurAttr.Ly = 0;
+  CurAttr.Lc = 1;
+  CurAttr.Lt = 1;
+  CurAttr.Lw = 0;
+  CurTextType = 1;
+  CustomTextType = TJwwTextType{2.0, 2.0, 0.0, 1};
+  CurTextColor = 0;
+  CurFont.assign(kDefaultFont);
+  PenNo = 1;
+  ExtColor = 0;
+}
+
+void OutLayerGroup(std::int32_t layerGroup) {
+  const bool writes = NeedLg || layerGroup != CurAttr.Lg;
+  EmitAttr("lg", layerGroup, TJwwNumForm::Hex, NeedLg, CurAttr.Lg);
+  // A layer number counts within its group, so a new group is always followed by a layer.
+  if (writes) NeedLy = true;
+}
+
+void OutLayer(std::int32_t layer) {
+  EmitAttr("ly", layer, TJwwNumForm::Hex, NeedLy, CurAttr.Ly);
+}
+
+void OutPenColor(std::int32_t color, std::int32_t mode) {
+  EmitAttr("lc", mode == 1 ? MapPenColor(color) : color, TJwwNumForm::Int, NeedLc, CurAttr.Lc);
+}
+
+void OutLineType(std::int32_t lineType, std::int32_t mode) {
+  EmitAttr("lt", mode == 1 ? MapLineType(lineType) : lineType, TJwwNumForm::Int, NeedLt,
+           CurAttr.Lt);
+}
+
+void OutLineWidth(std::int32_t lineWidth) {
+  std::int32_t width = lineWidth == -1 ? FirstLw : lineWidth;
+  if (width < 0 || width > 30000) width = 0;
+  EmitAttr("lw", width, TJwwNumForm::Int, NeedLw, CurAttr.Lw);
+}
+
+void OutLine(double x1, double y1, double x2, double y2) {
+  if (std::fabs(x2 - x1) < kMinExtent && std::fabs(y2 - y1) < kMinExtent) return;
+  Scratch.clear();
+  MyFunc::AppendFloatText(Scratch, x1);
+  Scratch.push_back(' ');
+  MyFunc::AppendFloatText(Scratch, y1);
+  Scratch.push_back(' ');
+  MyFunc::AppendFloatText(Scratch, x2);
+  Scratch.push_back(' ');
+  MyFunc::AppendFloatText(Scratch, y2);
+  AddOutLine(Scratch);
+}
+
+// Mode 1 numbers: the host's extended colours start at 101 for 10.
+std::int32_t MapPenColor(std::int32_t color) {
+  if (color <= 0) return FirstLc;
+  if (color <= 9) return color;
+  return AddWrapping(color, 91);
+}
+
+// Mode 1 numbers: 10 to 18 skip one slot, 19 and above start at 31.
+std::int32_t MapLineType(std::int32_t lineType) {
+  if (lineType <= 0) return FirstLt;
+  if (lineType <= 9) return lineType;
+  if (lineType <= 18) return lineType + 1;
+  return AddWrapping(lineType, 12);
+}
+
+}  // namespace JwwGaibu

@@ -1,0 +1,302 @@
+// The attribute emitters, the mode-1 number maps and the line element: which lines
+// each sequence of calls appends, starting from ResetOutAttr.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "JwwGaibu/JwwGaibu.h"
+
+using namespace JwwGaibu;
+
+namespace {
+
+std::vector<std::string> BufferedLines() {
+  std::vector<std::string> lines;
+  for (std::int32_t i = 0; i < OutLines.Count(); ++i) lines.emplace_back(OutLines[i].Text());
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += "[" + line + "]";
+  return out;
+}
+
+struct FirstSeen {
+  std::int32_t Lc = 1;
+  std::int32_t Lt = 1;
+  std::int32_t Lw = 0;
+};
+
+struct EmitCase {
+  const char* name;
+  FirstSeen first;
+  std::function<void()> calls;
+  std::vector<std::string> expected;
+};
+
+class JwwEmittersTest : public ::testing::TestWithParam<EmitCase> {
+ protected:
+  void SetUp() override { ResetJwwData(); }
+  void TearDown() override { FreeJwwData(); }
+};
+
+std::vector<EmitCase> EmitCases() {
+  return {
+      // Layer groups and layers.
+      {"lg0 written although CurAttr.Lg is 0, once",
+       {},
+       [] {
+         OutLayerGroup(0);
+         OutLayerGroup(0);
+       },
+       {"lg0"}},
+      {"a written group makes the layer pending",
+       {},
+       [] {
+         OutLayerGroup(3);
+         OutLayer(0);
+         OutLayer(0);
+         OutLayerGroup(3);
+         OutLayer(0);
+       },
+       {"lg3", "ly0"}},
+      {"a changed group rewrites an unchanged layer",
+       {},
+       [] {
+         OutLayerGroup(1);
+         OutLayer(5);
+         OutLayerGroup(2);
+         OutLayer(5);
+       },
+       {"lg1", "ly5", "lg2", "ly5"}},
+      {"group 10 and 16 in hex",
+       {},
+       [] {
+         OutLayerGroup(10);
+         OutLayerGroup(16);
+       },
+       {"lgA", "lg10"}},
+      {"layer 15 and a negative layer in hex",
+       {},
+       [] {
+         OutLayer(15);
+         OutLayer(-1);
+       },
+       {"lyF", "lyFFFFFFFF"}},
+      // Line widths.
+      {"width -1 takes FirstLw 3", {1, 1, 3}, [] { OutLineWidth(-1); }, {"lw3"}},
+      {"width -1 with FirstLw 40000 is 0", {1, 1, 40000}, [] { OutLineWidth(-1); }, {"lw0"}},
+      {"width -1 with FirstLw -7 is 0", {1, 1, -7}, [] { OutLineWidth(-1); }, {"lw0"}},
+      {"width 30000 kept", {}, [] { OutLineWidth(30000); }, {"lw30000"}},
+      {"width 30001 is 0", {}, [] { OutLineWidth(30001); }, {"lw0"}},
+      {"width -5 is 0", {}, [] { OutLineWidth(-5); }, {"lw0"}},
+      {"width compared after adjustment",
+       {1, 1, 3},
+       [] {
+         OutLineWidth(-1);
+         OutLineWidth(3);
+         OutLineWidth(40000);
+         OutLineWidth(0);
+       },
+       {"lw3", "lw0"}},
+      // Colours.
+      {"colour 5 mode 1", {}, [] { OutPenColor(5, 1); }, {"lc5"}},
+      {"colour 12 mode 1 maps to 103", {}, [] { OutPenColor(12, 1); }, {"lc103"}},
+      {"colour 12 mode 0 unchanged", {}, [] { OutPenColor(12, 0); }, {"lc12"}},
+      {"colour 12 mode 2 unchanged", {}, [] { OutPenColor(12, 2); }, {"lc12"}},
+      {"colour 0 mode 1 takes FirstLc", {7, 1, 0}, [] { OutPenColor(0, 1); }, {"lc7"}},
+      {"colour compared after mapping",
+       {},
+       [] {
+         OutPenColor(12, 1);
+         OutPenColor(12, 1);
+         OutPenColor(103, 0);
+         OutPenColor(12, 0);
+       },
+       {"lc103", "lc12"}},
+      {"colour 1 written once though it is CurAttr.Lc",
+       {},
+       [] {
+         OutPenColor(1, 0);
+         OutPenColor(1, 0);
+       },
+       {"lc1"}},
+      // Line types.
+      {"type 9 mode 1", {}, [] { OutLineType(9, 1); }, {"lt9"}},
+      {"type 12 mode 1 maps to 13", {}, [] { OutLineType(12, 1); }, {"lt13"}},
+      {"type 18 mode 1 maps to 19", {}, [] { OutLineType(18, 1); }, {"lt19"}},
+      {"type 19 mode 1 maps to 31", {}, [] { OutLineType(19, 1); }, {"lt31"}},
+      {"type -3 mode 1 takes FirstLt", {1, 4, 0}, [] { OutLineType(-3, 1); }, {"lt4"}},
+      {"type 19 mode 0 unchanged", {}, [] { OutLineType(19, 0); }, {"lt19"}},
+      // The tree's own sequence.
+      {"tree's five calls with defaults",
+       {},
+       [] {
+         OutLayerGroup(FirstLg);
+         OutLayer(FirstLy);
+         OutPenColor(FirstLc, 0);
+         OutLineType(FirstLt, 0);
+         OutLineWidth(FirstLw);
+       },
+       {"lg0", "ly0", "lc1", "lt1", "lw0"}},
+      // Line elements.
+      {"plain segment", {}, [] { OutLine(0, 0, 100, 50.5); }, {"0 0 100 50.5"}},
+      {"shorter than 1e-8 both ways is dropped",
+       {},
+       [] { OutLine(1, 1, 1.000000005, 0.999999995); },
+       {}},
+      {"zero length is dropped", {}, [] { OutLine(-3.5, 2, -3.5, 2); }, {}},
+      {"2e-8 in x is kept", {}, [] { OutLine(1, 1, 1.00000002, 1); }, {"1 1 1.00000002 1"}},
+      {"vertical segment kept", {}, [] { OutLine(0, 0, 0, 1); }, {"0 0 0 1"}},
+      {"tiny in x, long in y kept",
+       {},
+       [] { OutLine(5, 0, 5.000000001, -2.25); },
+       {"5 0 5.000000001 -2.25"}},
+      {"full-mantissa coordinates",
+       {},
+       [] { OutLine(1234.56789012345, -0.1, 1.0 / 3.0, 2e-4); },
+       {"1234.56789012345 -0.1 0.333333333333333 0.0002"}},
+  };
+}
+
+TEST_P(JwwEmittersTest, AppendsLines) {
+  const EmitCase& c = GetParam();
+  FirstLc = c.first.Lc;
+  FirstLt = c.first.Lt;
+  FirstLw = c.first.Lw;
+  ResetOutAttr();
+  c.calls();
+  EXPECT_EQ(Joined(BufferedLines()), Joined(c.expected));
+}
+
+std::string RowName(const ::testing::TestParamInfo<EmitCase>& row) {
+  std::string name;
+  for (const char* p = row.param.name; *p != '\0'; ++p) {
+    const char ch = *p;
+    const bool alnum =
+        (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+    name += alnum ? ch : '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, JwwEmittersTest, ::testing::ValuesIn(EmitCases()), RowName);
+
+// A call that writes nothing leaves every variable as it was; one that writes clears
+// only its own Need flag (and a group re-arms the layer).
+TEST(JwwEmitters, NeedFlagsAndCurrentValues) {
+  ResetJwwData();
+  ResetOutAttr();
+  OutLayerGroup(3);
+  EXPECT_FALSE(NeedLg);
+  EXPECT_TRUE(NeedLy);
+  OutLayer(0);
+  EXPECT_FALSE(NeedLy);
+  OutLayerGroup(3);
+  EXPECT_FALSE(NeedLy) << "an unchanged group writes nothing and re-arms nothing";
+  EXPECT_EQ(CurAttr.Lg, 3);
+
+  OutPenColor(12, 1);
+  EXPECT_EQ(CurAttr.Lc, 103);
+  EXPECT_FALSE(NeedLc);
+  EXPECT_TRUE(NeedLt);
+  EXPECT_TRUE(NeedLw);
+
+  const TJwwAttr before = CurAttr;
+  OutLine(0, 0, 1, 1);
+  OutLine(0, 0, 0, 0);
+  EXPECT_EQ(CurAttr.Lc, before.Lc);
+  EXPECT_TRUE(NeedLt) << "a line element leaves the attributes alone";
+  FreeJwwData();
+}
+
+TEST(JwwEmitters, ResetOutAttrResetsOnlyTheWriterState) {
+  ResetJwwData();
+  NeedLg = NeedLy = NeedLc = NeedLt = NeedLw = NeedCn = false;
+  CurAttr = TJwwAttr{42, 5, 6, 7, 8, 9};
+  CurTextType = 4;
+  CustomTextType = TJwwTextType{9.0, 8.0, 7.0, 6};
+  CurTextColor = 3;
+  CurFont = "x";
+  PenNo = 5;
+  ExtColor = 77;
+  FirstLg = 2;
+  FirstLy = 3;
+  FirstLc = 4;
+  FirstLt = 5;
+  FirstLw = 6;
+  ZFlags = 5;
+  PlCount = 9;
+  PlMode = true;
+  HpPoints[1].X = 12.5;
+
+  ResetOutAttr();
+
+  EXPECT_TRUE(NeedLg && NeedLy && NeedLc && NeedLt && NeedLw && NeedCn);
+  EXPECT_EQ(CurAttr.PickNo, 42);
+  EXPECT_EQ(CurAttr.Lg, 0);
+  EXPECT_EQ(CurAttr.Ly, 0);
+  EXPECT_EQ(CurAttr.Lc, 1);
+  EXPECT_EQ(CurAttr.Lt, 1);
+  EXPECT_EQ(CurAttr.Lw, 0);
+  EXPECT_EQ(CurTextType, 1);
+  EXPECT_EQ(CustomTextType.Width, 2.0);
+  EXPECT_EQ(CustomTextType.Height, 2.0);
+  EXPECT_EQ(CustomTextType.Spacing, 0.0);
+  EXPECT_EQ(CustomTextType.Color, 1);
+  EXPECT_EQ(CurTextColor, 0);
+  EXPECT_EQ(CurFont, std::string(kDefaultFont));
+  EXPECT_EQ(CurFont.size(), 15u);
+  EXPECT_EQ(PenNo, 1);
+  EXPECT_EQ(ExtColor, 0);
+
+  EXPECT_EQ(FirstLg, 2);
+  EXPECT_EQ(FirstLy, 3);
+  EXPECT_EQ(FirstLc, 4);
+  EXPECT_EQ(FirstLt, 5);
+  EXPECT_EQ(FirstLw, 6);
+  EXPECT_EQ(ZFlags, 5);
+  EXPECT_EQ(PlCount, 9);
+  EXPECT_TRUE(PlMode);
+  EXPECT_EQ(HpPoints[1].X, 12.5);
+  FreeJwwData();
+}
+
+TEST(JwwEmitters, MapNumbers) {
+  struct MapCase {
+    std::int32_t value;
+    std::int32_t color;
+    std::int32_t lineType;
+  };
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  // FirstLc is 7 and FirstLt 4 here, so the fallbacks show.
+  const MapCase cases[] = {
+      {kMin, 7, 4},
+      {-1, 7, 4},
+      {0, 7, 4},
+      {1, 1, 1},
+      {9, 9, 9},
+      {10, 101, 11},
+      {11, 102, 12},
+      {18, 109, 19},
+      {19, 110, 31},
+      {20, 111, 32},
+      // The top of the range wraps as 32-bit arithmetic does.
+      {kMax, kMin + 90, kMin + 11},
+  };
+  ResetJwwData();
+  FirstLc = 7;
+  FirstLt = 4;
+  for (const MapCase& c : cases) {
+    EXPECT_EQ(MapPenColor(c.value), c.color) << "MapPenColor(" << c.value << ")";
+    EXPECT_EQ(MapLineType(c.value), c.lineType) << "MapLineType(" << c.value << ")";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+// The output buffer and the exchange file it becomes: exact bytes, the 255-byte cut,
+// growth, and every way the write can fail leaving no file behind.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "JwwGaibu/JwwGaibu.h"
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#include <csignal>
+#endif
+
+namespace fs = std::filesystem;
+using namespace JwwGaibu;
+
+namespace {
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+void FillBuffer(const std::vector<std::string>& lines) {
+  ResetJwwData();
+  for (const std::string& line : lines) AddOutLine(line);
+}
+
+// Shows control bytes and Shift-JIS bytes readably in a failure message.
+std::string Escaped(const std::string& bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c < 0x20 || c >= 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+class JwwWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           (std::string("vt_writer_") + info->test_suite_name() + "_" + info->name());
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    fs::create_directories(dir_);
+    ResetJwwData();
+  }
+  void TearDown() override {
+    FreeJwwData();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path dir_;
+};
+
+// ---- Exact bytes ---------------------------------------------------------------
+
+struct BytesCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::string expected;
+};
+
+TEST_F(JwwWriterTest, WritesExactBytes) {
+  const BytesCase cases[] = {
+      {"empty buffer is hq alone", {}, "hq\r\n"},
+      {"attribute lines", {"lg0", "ly0"}, "lg0\r\nly0\r\n"},
+      {"quote joins the next line", {"p\"", "q", "r"}, "p\"q\r\nr\r\n"},
+      {"joined line's own quote is not examined", {"p\"", "q\"", "r"}, "p\"q\"\r\nr\r\n"},
+      {"last line ending in a quote has no line end", {"a", "b\""}, "a\r\nb\""},
+      {"a lone quote line at the end", {"\""}, "\""},
+      {"quote inside a line has no effect", {"a\"b", "c"}, "a\"b\r\nc\r\n"},
+      {"empty entry is an empty line", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+      {"quote joins an empty entry", {"p\"", "", "r"}, "p\"\r\nr\r\n"},
+      {"only an empty entry", {""}, "\r\n"},
+      {"two joins in a row", {"a\"", "b", "c\"", "d"}, "a\"b\r\nc\"d\r\n"},
+      {"Shift-JIS and control bytes unchanged",
+       {"ch 0 0 1 1 0 \"\x95\x5C\x8E\xA6", std::string("x\0\x1A\xFF", 4)},
+       std::string("ch 0 0 1 1 0 \"\x95\x5C\x8E\xA6\r\n") + std::string("x\0\x1A\xFF\r\n", 6)},
+  };
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  for (const BytesCase& c : cases) {
+    FillBuffer(c.lines);
+    ASSERT_TRUE(SaveJwwFile(path)) << c.name;
+    EXPECT_EQ(Escaped(ReadBytes(path)), Escaped(c.expected)) << c.name;
+    EXPECT_EQ(OutLines.Count(), static_cast<std::int32_t>(c.lines.size()))
+        << c.name << ": saving must leave the buffer as it was";
+  }
+}
+
+TEST_F(JwwWriterTest, ReplacesALongerFile) {
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  WriteBytes(path, std::string(100000, 'x'));
+  FillBuffer({});
+  ASSERT_TRUE(SaveJwwFile(path));
+  EXPECT_EQ(ReadBytes(path), "hq\r\n");
+}
+
+// Directory names whose Shift-JIS form has 0x5C as a second byte (表, ソ) or holds
+// blanks must reach the file system whole.
+TEST_F(JwwWriterTest, WritesUnderNonAsciiDirectory) {
+  const fs::path sub = dir_ / fs::path(u8"表 ソフト dir");
+  fs::create_directories(sub);
+  const fs::path path = sub / "JWC_TEMP.TXT";
+  FillBuffer({"lg0", "0 0 1 1"});
+  ASSERT_TRUE(SaveJwwFile(path));
+  EXPECT_EQ(ReadBytes(path), "lg0\r\n0 0 1 1\r\n");
+}
+
+// ---- The 255-byte cut ----------------------------------------------------------
+
+TEST_F(JwwWriterTest, CutsLinesAfter255Bytes) {
+  struct CutCase {
+    const char* name;
+    std::string text;
+    std::string stored;
+  };
+  const std::string b255(255, 'b');
+  const CutCase cases[] = {
+      {"empty", "", ""},
+      {"254 bytes", std::string(254, 'a'), std::string(254, 'a')},
+      {"255 bytes whole", b255, b255},
+      {"256 bytes lose the last", b255 + "Z", b255},
+      {"1000 bytes", b255 + std::string(745, 'Z'), b255},
+      {"cut inside a double-byte char", std::string(254, 'a') + "\x82\xA0",
+       std::string(254, 'a') + "\x82"},
+  };
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  for (const CutCase& c : cases) {
+    FillBuffer({c.text});
+    EXPECT_EQ(std::string(OutLines[0].Text()), c.stored) << c.name;
+    ASSERT_TRUE(SaveJwwFile(path)) << c.name;
+    EXPECT_EQ(ReadBytes(path), c.stored + "\r\n") << c.name;
+  }
+}
+
+// ---- Growth --------------------------------------------------------------------
+
+TEST_F(JwwWriterTest, GrowsByThousandsAndWritesAllInOrder) {
+  std::string expected;
+  const char* first = nullptr;
+  for (int i = 1; i <= 2001; ++i) {
+    const std::string line = "line" + std::to_string(i);
+    AddOutLine(line);
+    if (i == 1) first = OutLines[0].Bytes;
+    expected += line + "\r\n";
+    const std::int32_t capacity = OutLines.Capacity();
+    const std::int32_t expectedCapacity = i <= 1000 ? 1000 : i <= 2000 ? 2000 : 3000;
+    EXPECT_EQ(capacity, expectedCapacity) << "after line " << i;
+  }
+  EXPECT_EQ(OutLines[0].Bytes, first) << "entries must not move when the list grows";
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  ASSERT_TRUE(SaveJwwFile(path));
+  EXPECT_EQ(ReadBytes(path), expected);
+}
+
+// A file far larger than one write block, with joins straddling block boundaries.
+TEST_F(JwwWriterTest, WritesAcrossManyBlocks) {
+  std::string expected;
+  for (int i = 0; i < 5000; ++i) {
+    std::string line(static_cast<std::size_t>(i % 255), static_cast<char>('a' + i % 26));
+    if (i % 7 == 0) line += '"';
+    AddOutLine(line);
+  }
+  for (std::int32_t i = 0; i < OutLines.Count(); ++i) {
+    const std::string line(OutLines[i].Text());
+    expected += line;
+    if (!line.empty() && line.back() == '"') {
+      if (i + 1 == OutLines.Count()) break;
+      expected += std::string(OutLines[++i].Text());
+    }
+    expected += "\r\n";
+  }
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  ASSERT_TRUE(SaveJwwFile(path));
+  const std::string written = ReadBytes(path);
+  ASSERT_GT(written.size(), 3u * 64 * 1024);
+  EXPECT_TRUE(written == expected) << "sizes " << written.size() << " and " << expected.size();
+}
+
+// ---- Failures ------------------------------------------------------------------
+
+TEST_F(JwwWriterTest, FailedOpenReturnsFalseAndLeavesNoFile) {
+  struct FailCase {
+    const char* name;
+    fs::path path;
+  };
+  const fs::path regular = dir_ / "regular.txt";
+  WriteBytes(regular, "keep me");
+  const fs::path inPlace = dir_ / "JWC_TEMP.TXT";
+  fs::create_directory(inPlace);
+  const FailCase cases[] = {
+      {"directory that does not exist", dir_ / "missing" / "JWC_TEMP.TXT"},
+      {"path under a regular file", regular / "JWC_TEMP.TXT"},
+      {"directory in place of the file", inPlace},
+  };
+  for (const FailCase& c : cases) {
+    FillBuffer({"lg0", "ly0"});
+    EXPECT_FALSE(SaveJwwFile(c.path)) << c.name;
+    std::error_code ec;
+    EXPECT_FALSE(fs::is_regular_file(c.path, ec)) << c.name;
+  }
+  EXPECT_EQ(ReadBytes(regular), "keep me");
+  EXPECT_TRUE(fs::is_directory(inPlace)) << "a directory at the path is not deleted";
+}
+
+#ifdef __linux__
+
+// Caps the size of any file this process writes; a write beyond it fails with EFBIG
+// instead of killing the process. Root is bound by it too.
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit cap = saved_;
+    cap.rlim_cur = bytes;
+    ok_ = setrlimit(RLIMIT_FSIZE, &cap) == 0;
+  }
+  ~FileSizeCap() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeCap(const FileSizeCap&) = delete;
+  FileSizeCap& operator=(const FileSizeCap&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  void (*oldHandler_)(int) = nullptr;
+  bool ok_ = false;
+};
+
+TEST_F(JwwWriterTest, WriteFailingPartWayReturnsFalseAndLeavesNoFile) {
+  // About 190 KB: three full write blocks and a tail.
+  std::vector<std::string> big;
+  std::size_t bigSize = 0;
+  for (int i = 0; i < 3000; ++i) {
+    big.push_back("1234.56789012345 -987.654321098765 " + std::to_string(i) + " 0.5 padding");
+    bigSize += big.back().size() + 2;
+  }
+  struct PartCase {
+    const char* name;
+    std::vector<std::string> lines;
+    rlim_t cap;
+  };
+  const PartCase cases[] = {
+      {"no byte may be written", big, 0},
+      {"one byte", big, 1},
+      {"inside the first block", big, 30000},
+      {"exactly one block", big, 64 * 1024},
+      {"inside the last block", big, bigSize - 5000},
+      {"all but the last byte", big, bigSize - 1},
+      {"hq with no byte", {}, 0},
+      {"hq held back until close", {}, 3},
+      {"short file held back until close", {"lg0", "ly0"}, 9},
+  };
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  for (const PartCase& c : cases) {
+    WriteBytes(path, "the host's own input");
+    FillBuffer(c.lines);
+    bool saved = true;
+    {
+      FileSizeCap cap(c.cap);
+      ASSERT_TRUE(cap.Ok()) << c.name;
+      saved = SaveJwwFile(path);
+    }
+    EXPECT_FALSE(saved) << c.name << ", cap " << c.cap;
+    EXPECT_FALSE(fs::exists(path)) << c.name << ", cap " << c.cap;
+  }
+  // The same cap at the full size lets the write through: the cases above fail only
+  // because of the cap.
+  FillBuffer(big);
+  bool saved = false;
+  {
+    FileSizeCap cap(bigSize);
+    saved = SaveJwwFile(path);
+  }
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadBytes(path).size(), bigSize);
+}
+
+#endif  // __linux__
+
+}  // namespace
