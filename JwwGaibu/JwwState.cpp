@@ -1,32 +1,56 @@
-// The module's state, its defaults, and its reset and release.
+// The module's state, its defaults, and its reset and release. Every variable starts
+// at its default, so the state reads as reset even before the first ResetJwwData.
+#include <array>
+#include <cstddef>
+
 #include "JwwGaibu/JwwGaibu.h"
 
 namespace JwwGaibu {
 
+namespace {
+
+constexpr TJwwTextType kTextTypeDefault{3.0, 3.0, 0.0, 2};
+constexpr TJwwTextType kCustomTextTypeDefault{2.0, 2.0, 0.0, 1};
+
+template <class T, std::size_t N>
+constexpr std::array<T, N> Filled(const T& value) {
+  std::array<T, N> a{};
+  a.fill(value);
+  return a;
+}
+
+constexpr TJwwEntLine HeldLineDefault() {
+  TJwwEntLine line{};
+  line.Head = TJwwEntHead{0, 0, 0, 1, 1, 0, 0};
+  line.X2 = 1.0;
+  return line;
+}
+
+}  // namespace
+
 // "<ＭＳ ゴシック>" in code page 932.
-const std::string_view kDefaultFont =
-    "<\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E>";
+const std::string_view kDefaultFont = "<\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E>";
 
 std::string JwwFileName;
 double HkValue = 0.0;
-std::array<double, 16> HsScales;
-std::array<double, 2> HzsValues;
+std::array<double, 16> HsScales = Filled<double, 16>(1.0);
+std::array<double, 2> HzsValues{1189.0, 841.0};
 bool BzFlag = false;
-std::array<double, 4> HnValues;
+std::array<double, 4> HnValues{};
 
-std::array<TJwwTextType, 11> TextTypes;
+std::array<TJwwTextType, 11> TextTypes = Filled<TJwwTextType, 11>(kTextTypeDefault);
 std::int32_t CurTextType = 1;
-TJwwTextType CustomTextType;
+TJwwTextType CustomTextType = kCustomTextTypeDefault;
 std::int32_t FirstTextType = 1;
-TJwwTextType FirstCustomTextType;
+TJwwTextType FirstCustomTextType = kCustomTextTypeDefault;
 std::int32_t CurTextColor = 0;
-std::string CurFont;
+std::string CurFont{kDefaultFont};
 std::string FirstFont;
 
 std::array<std::string, 16> LgNames;
 std::array<std::string, 256> LyNames;
-std::array<std::int32_t, 16> LgValues;
-std::array<std::int32_t, 256> LyValues;
+std::array<std::int32_t, 16> LgValues{};
+std::array<std::int32_t, 256> LyValues{};
 
 TJwwAttr CurAttr;
 std::int32_t ExtColor = 0;
@@ -38,7 +62,7 @@ bool NeedLg = true, NeedLy = true, NeedLc = true, NeedLt = true, NeedLw = true, 
 bool PlMode = false;
 std::int32_t PlCount = 0;
 bool MsgMode = false;
-TJwwEntLine HeldLine;
+TJwwEntLine HeldLine = HeldLineDefault();
 
 std::array<TJwwHpPoint, 100> HpPoints;
 std::int32_t HpCount = 0;
@@ -63,9 +87,6 @@ TJwwList<TJwwEntSg> EntSgs;
 TJwwList<TJwwOutLine> OutLines;
 
 namespace {
-
-constexpr TJwwTextType kTextTypeDefault{3.0, 3.0, 0.0, 2};
-constexpr TJwwTextType kCustomTextTypeDefault{2.0, 2.0, 0.0, 1};
 
 // Element lists in their canonical order of emptying and release.
 void ReleaseLists() noexcept {
@@ -130,9 +151,7 @@ void ResetJwwData() {
   PlMode = false;
   PlCount = 0;
   MsgMode = false;
-  HeldLine = TJwwEntLine{};
-  HeldLine.Head = TJwwEntHead{0, 0, 0, 1, 1, 0, 0};
-  HeldLine.X2 = 1.0;
+  HeldLine = HeldLineDefault();
 
   HpPoints.fill(TJwwHpPoint{});
   HpCount = 0;
