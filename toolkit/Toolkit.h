@@ -206,4 +206,19 @@ TApplication& Application();
 // The mouse cursor in screen coordinates.
 TPoint CursorPos();
 
+// ---- Shared by both backends (Toolkit.cpp) ---------------------------------------
+
+// The form's focusable controls (edits, radio buttons, buttons) in tab order: the
+// form's own controls by TabOrder, a group box replaced by its children in their
+// TabOrder. Every radio button is listed; a backend skips the unselected ones of a
+// group that has a selected one when it walks the stops.
+std::vector<TControl*> TabSequence(const TForm& form);
+
+// The access key of a caption: the upper-case ASCII letter or digit after a single
+// "&" ("OK(&Y)" gives 'Y'), or 0. "&&" is a literal "&".
+char AccessKey(std::string_view caption);
+
+// The caption as shown: each "&" that marks an access key removed, "&&" made "&".
+std::string ShownCaption(std::string_view caption);
+
 }  // namespace Toolkit

@@ -1,0 +1,299 @@
+#include "Unit1/Unit1.h"
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "JwwGaibu/JwwGaibu.h"
+#include "MyFunc/MyFunc.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr double kPi = 3.1415926535897932385;
+constexpr const char* kExchangeFile = "JWC_TEMP.TXT";
+
+// Design values of a control, in the order the dialog lists them.
+void Design(Toolkit::TControl& c, std::string caption, Toolkit::TRect bounds, int tabOrder = -1) {
+  c.Caption = std::move(caption);
+  c.Bounds = bounds;
+  c.TabOrder = tabOrder;
+}
+
+}  // namespace
+
+TForm1::TForm1()
+    : Toolkit::TForm("Form1"),
+      Button1(*this, nullptr, "Button1"),
+      Button2(*this, nullptr, "Button2"),
+      Label1(*this, nullptr, "Label1"),
+      Edit1(*this, nullptr, "Edit1"),
+      Label2(*this, nullptr, "Label2"),
+      Edit2(*this, nullptr, "Edit2"),
+      Label3(*this, nullptr, "Label3"),
+      Label4(*this, nullptr, "Label4"),
+      Label5(*this, nullptr, "Label5"),
+      GroupBox1(*this, nullptr, "GroupBox1"),
+      RadioButton1(*this, &GroupBox1, "RadioButton1"),
+      RadioButton2(*this, &GroupBox1, "RadioButton2"),
+      Edit3(*this, &GroupBox1, "Edit3"),
+      Label6(*this, &GroupBox1, "Label6"),
+      Label7(*this, nullptr, "Label7"),
+      Edit4(*this, nullptr, "Edit4"),
+      Label8(*this, nullptr, "Label8") {
+  Caption = "ツリー線";
+  ClientWidth = 291;
+  ClientHeight = 211;
+  DesignLeft = 190;
+  DesignTop = 105;
+  Color = Toolkit::clCream;
+  Font = {"ＭＳ ゴシック", Toolkit::TFontCharset::ShiftJis, 13, Toolkit::clWindowText};
+  BorderIcons = {true, true, false};
+  IconId = 1;
+  OnShow = [this] { FormShow(this); };
+  OnClose = [this] { FormClose(this); };
+
+  Design(Label1, "節数：", {8, 12, 39, 13});
+  Design(Edit1, "", {56, 8, 57, 21}, 0);
+  Edit1.InitialText = "Edit1";
+  Design(Label4, "（1～15）", {134, 12, 60, 13});
+  Design(Label2, "角度：", {8, 36, 39, 13});
+  Design(Edit2, "", {56, 32, 57, 21}, 1);
+  Edit2.InitialText = "Edit2";
+  Design(Label3, "°（広がり角度の半分）", {120, 36, 161, 13});
+  Design(GroupBox1, "第１節長さ", {16, 56, 257, 65}, 4);
+  Design(RadioButton1, "指定２点間距離の(1/節数)", {8, 16, 201, 17}, 0);
+  RadioButton1.InitialChecked = true;
+  Design(RadioButton2, "指定長さ：", {8, 40, 97, 17}, 1);
+  Design(Edit3, "", {104, 40, 73, 21}, 2);
+  Edit3.InitialText = "Edit3";
+  Design(Label6, "実寸mm", {184, 44, 40, 13});
+  Design(Label7, "第２～節長さ：　前節の", {16, 128, 143, 13});
+  Design(Edit4, "", {168, 124, 81, 21}, 5);
+  Edit4.InitialText = "Edit4";
+  Design(Label8, "倍", {256, 128, 13, 13});
+  Design(Label5, "※重複線作図チェックは行われません", {16, 152, 221, 13});
+  Design(Button1, "OK(&Y)", {16, 176, 113, 25}, 2);
+  Button1.Role = Toolkit::TButtonRole::Default;
+  Button1.OnClick = [this] { Button1Click(&Button1); };
+  Design(Button2, "キャンセル(&N)", {160, 176, 113, 25}, 3);
+  Button2.Role = Toolkit::TButtonRole::Cancel;
+  Button2.OnClick = [this] { Button2Click(&Button2); };
+}
+
+// ---- Run sequence -----------------------------------------------------------------
+
+void TForm1::FormShow(Toolkit::TForm*) {
+  PlaceAtCursor();
+  JwwGaibu::ResetJwwData();
+  FBaseDir = Toolkit::Application().ExeName().parent_path();
+  JwwGaibu::LoadJwwFile(FBaseDir / kExchangeFile);
+  LoadSettings();
+  FillControls();
+}
+
+void TForm1::FormClose(Toolkit::TForm*) {
+  JwwGaibu::SaveJwwFile(FBaseDir / kExchangeFile);
+  JwwGaibu::FreeJwwData();
+}
+
+// Centred on the cursor, its top 4 pixels above it, then pulled inside the monitor.
+// The monitor is asked again before every test: moving the form can change which
+// monitor holds most of it.
+void TForm1::PlaceAtCursor() {
+  const Toolkit::TPoint cursor = Toolkit::CursorPos();
+  const int w = Width();
+  const int h = Height();
+  SetLeft(cursor.X - w / 2);
+  SetTop(cursor.Y - 4);
+  Toolkit::TRect m = MonitorBounds();
+  if (Left() < m.Left) SetLeft(m.Left);
+  m = MonitorBounds();
+  if (Top() < m.Top) SetTop(m.Top);
+  m = MonitorBounds();
+  if (Left() > m.Left + m.Width - w) SetLeft(m.Left + m.Width - w);
+  m = MonitorBounds();
+  if (Top() > m.Top + m.Height - h) SetTop(m.Top + m.Height - h);
+}
+
+void TForm1::FillControls() {
+  RadioButton1.SetChecked(true);
+  if (FLenMode != 0) RadioButton2.SetChecked(true);
+  Edit1.SetText(MyFunc::IntText(FLevels));
+  Edit2.SetText(MyFunc::FloatText(FHalfAngle));
+  Edit3.SetText(MyFunc::FloatText(FFirstLen));
+  Edit4.SetText(MyFunc::FloatText(FRatio));
+}
+
+// ---- Buttons ----------------------------------------------------------------------
+
+void TForm1::Button1Click(Toolkit::TButton*) {
+  FLevels = MyFunc::TextToInt(Edit1.Text());
+  FHalfAngle = MyFunc::TextToFloat(Edit2.Text());
+  FFirstLen = MyFunc::TextToFloat(Edit3.Text());
+  FRatio = MyFunc::TextToFloat(Edit4.Text());
+  FLenMode = RadioButton2.Checked() ? 1 : 0;
+
+  if (FLevels < 1 || FLevels > 15) {
+    Edit1.SetFocus();
+    return;
+  }
+  if (!(FHalfAngle > 0.0) || FHalfAngle >= 360.0) {
+    Edit2.SetFocus();
+    return;
+  }
+  if (!(FFirstLen > 0.0)) {
+    Edit3.SetFocus();
+    return;
+  }
+  if (!(FRatio > 0.0)) {
+    Edit4.SetFocus();
+    return;
+  }
+  SaveSettings();
+  DrawTree();
+  Close();
+}
+
+void TForm1::Button2Click(Toolkit::TButton*) {
+  Close();
+}
+
+// ---- Settings file ----------------------------------------------------------------
+
+namespace Unit1 {
+
+std::filesystem::path SettingsPath(const std::filesystem::path& exeName) {
+  // The native string is searched, so on Windows the UTF-16 name can never mistake
+  // half of a double-byte character for a "." or a separator.
+  using TString = std::filesystem::path::string_type;
+  TString name = exeName.filename().native();
+  const auto dot = name.rfind(static_cast<TString::value_type>('.'));
+  if (dot != TString::npos) name.erase(dot);
+  std::filesystem::path result = exeName;
+  result.replace_filename(name);
+  result += ".dat";
+  return result;
+}
+
+std::filesystem::path SettingsTempPath(const std::filesystem::path& settingsPath) {
+  std::filesystem::path temp = settingsPath;
+  temp += ".tmp";
+  return temp;
+}
+
+}  // namespace Unit1
+
+namespace {
+
+// One line up to LF; CRs are dropped wherever they stand, so CR LF ends a line and a
+// lone CR is no part of it. At the end of the file the line reads as empty.
+std::string ReadSettingsLine(std::istream& in) {
+  std::string line;
+  std::getline(in, line, '\n');
+  std::erase(line, '\r');
+  return line;
+}
+
+}  // namespace
+
+void TForm1::LoadSettings() {
+  const std::filesystem::path path = Unit1::SettingsPath(Toolkit::Application().ExeName());
+  FLevels = 4;
+  FLenMode = 0;
+  FHalfAngle = 45.0;
+  FFirstLen = 100.0;
+  FRatio = 1.0;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) return;
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) return;
+  // A read that fails for any reason but the end of the file keeps what is set.
+  auto next = [&in](std::string& line) {
+    line = ReadSettingsLine(in);
+    return !in.bad();
+  };
+  std::string line;
+  if (!next(line)) return;
+  FLevels = MyFunc::TextToInt(line);
+  if (!next(line)) return;
+  FLenMode = MyFunc::TextToInt(line);
+  if (!next(line)) return;
+  FHalfAngle = MyFunc::TextToFloat(line);
+  if (!next(line)) return;
+  FFirstLen = MyFunc::TextToFloat(line);
+  if (!next(line)) return;
+  FRatio = MyFunc::TextToFloat(line);
+}
+
+// The five lines go to a file beside the settings file, which then replaces it in
+// one rename: a write that fails part-way leaves the stored parameters as they were.
+void TForm1::SaveSettings() {
+  const std::filesystem::path path = Unit1::SettingsPath(Toolkit::Application().ExeName());
+  const std::filesystem::path temp = Unit1::SettingsTempPath(path);
+  std::string text;
+  for (const std::string& field :
+       {MyFunc::IntText(FLevels), MyFunc::IntText(FLenMode), MyFunc::FloatText(FHalfAngle),
+        MyFunc::FloatText(FFirstLen), MyFunc::FloatText(FRatio)}) {
+    text += field;
+    text += "\r\n";
+  }
+  bool written = false;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (out.is_open()) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      out.close();
+      written = !out.fail();
+    }
+  }
+  std::error_code ec;
+  if (written) {
+    std::filesystem::rename(temp, path, ec);
+    if (!ec) return;
+  }
+  std::filesystem::remove(temp, ec);
+}
+
+// ---- Tree -------------------------------------------------------------------------
+
+void TForm1::DrawTree() {
+  const double x1 = JwwGaibu::HpPoints[1].X;
+  const double y1 = JwwGaibu::HpPoints[1].Y;
+  const double x2 = JwwGaibu::HpPoints[2].X;
+  const double y2 = JwwGaibu::HpPoints[2].Y;
+  const double len = FLenMode != 0
+                         ? FFirstLen
+                         : MyFunc::PointDistance(x1, y1, x2, y2) / static_cast<double>(FLevels);
+  const double dir = MyFunc::VectorAngle(x2 - x1, y2 - y1);
+
+  JwwGaibu::ResetOutAttr();
+  JwwGaibu::OutLayerGroup(JwwGaibu::FirstLg);
+  JwwGaibu::OutLayer(JwwGaibu::FirstLy);
+  JwwGaibu::OutPenColor(JwwGaibu::FirstLc, 0);
+  JwwGaibu::OutLineType(JwwGaibu::FirstLt, 0);
+  JwwGaibu::OutLineWidth(JwwGaibu::FirstLw);
+
+  const double ax = x1 + len * std::cos(dir);
+  const double ay = y1 + len * std::sin(dir);
+  JwwGaibu::OutLine(x1, y1, ax, ay);
+  const double h = FHalfAngle / 180.0 * kPi;
+  DrawBranches(2, FLevels, FRatio, ax, ay, len * FRatio, dir, h);
+}
+
+void TForm1::DrawBranches(std::int32_t level, std::int32_t levels, double ratio, double x, double y,
+                          double len, double dir, double halfAngle) {
+  if (levels < level) return;
+  const double plusDir = dir + halfAngle;
+  const double minusDir = dir - halfAngle;
+  const double px = x + len * std::cos(plusDir);
+  const double py = y + len * std::sin(plusDir);
+  const double mx = x + len * std::cos(minusDir);
+  const double my = y + len * std::sin(minusDir);
+  JwwGaibu::OutLine(x, y, px, py);
+  JwwGaibu::OutLine(x, y, mx, my);
+  DrawBranches(level + 1, levels, ratio, px, py, len * ratio, plusDir, halfAngle);
+  DrawBranches(level + 1, levels, ratio, mx, my, len * ratio, minusDir, halfAngle);
+}
