@@ -1,0 +1,635 @@
+// Number text and plane geometry (design Part 1.1): the design's tables row by row,
+// then FloatText and TextToFloat against exact references on many values.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MyFunc/FloatDigits.h"
+#include "MyFunc/MyFunc.h"
+
+namespace {
+
+using namespace MyFunc;
+
+// Row names for INSTANTIATE_TEST_SUITE_P.
+template <class Case>
+std::string RowName(const testing::TestParamInfo<Case>& row) {
+  return row.param.name;
+}
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// --- TextToInt -------------------------------------------------------------------
+
+struct TIntCase {
+  const char* name;
+  std::string_view text;
+  std::int32_t expected;
+};
+
+const TIntCase kIntCases[] = {
+    {"plain", "12", 12},
+    {"blank_before", " 12", 12},
+    {"blanks_before", "   12", 12},
+    {"blank_after", "12 ", 0},
+    {"tab_before", "\t12", 0},
+    {"plus", "+7", 7},
+    {"minus", "-7", -7},
+    {"double_minus", "--7", 0},
+    {"plus_minus", "+-7", 0},
+    {"blank_after_sign", "- 7", 0},
+    {"empty", "", 0},
+    {"lone_blank", " ", 0},
+    {"lone_minus", "-", 0},
+    {"lone_plus", "+", 0},
+    {"leading_zeros", "007", 7},
+    {"many_leading_zeros", "0000000000000000000000042", 42},
+    {"zero", "0", 0},
+    {"max", "2147483647", 2147483647},
+    {"max_plus_one", "2147483648", 0},
+    {"min", "-2147483648", -2147483647 - 1},
+    {"min_minus_one", "-2147483649", 0},
+    {"huge", "99999999999999999999999", 0},
+    {"hex_dollar_lower", "$ff", 255},
+    {"hex_dollar_upper", "$FF", 255},
+    {"hex_0x", "0x1F", 31},
+    {"hex_0X_mixed", "0X1f", 31},
+    {"hex_x", "x10", 16},
+    {"hex_X", "X10", 16},
+    {"hex_all_ones", "$FFFFFFFF", -1},
+    {"hex_top_bit", "$80000000", -2147483647 - 1},
+    {"hex_nine_digits_zero_first", "$0FFFFFFFF", -1},
+    {"hex_nine_significant", "$100000000", 0},
+    {"hex_lone_dollar", "$", 0},
+    {"hex_0x_no_digits", "0x", 0},
+    {"hex_not_digit", "$G", 0},
+    {"hex_blank_after", "$1 ", 0},
+    {"hex_blank_before", " $1A", 26},
+    {"hex_negated", "-$10", -16},
+    {"hex_double_prefix", "0x$1", 0},
+    {"decimal_point", "1.0", 0},
+    {"exponent", "1e3", 0},
+    {"trailing_letter", "12a", 0},
+    {"comma", "1,5", 0},
+    {"shift_jis_byte", "1\x82", 0},
+};
+
+class TextToIntTable : public testing::TestWithParam<TIntCase> {};
+
+TEST_P(TextToIntTable, Reads) {
+  EXPECT_EQ(TextToInt(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TextToIntTable, testing::ValuesIn(kIntCases),
+                         RowName<TIntCase>);
+
+// --- TextToFloat -----------------------------------------------------------------
+
+struct TFloatCase {
+  const char* name;
+  std::string_view text;
+  double expected;
+};
+
+const TFloatCase kFloatCases[] = {
+    {"plain", "1.5", 1.5},
+    {"blank_before", " 1.5", 1.5},
+    {"blank_after", "1.5 ", 0},
+    {"tab_before", "\t1.5", 0},
+    {"no_integer_part", ".5", 0.5},
+    {"no_fraction", "5.", 5},
+    {"lone_point", ".", 0},
+    {"plus", "+3", 3},
+    {"minus_exponent", "-2.5E2", -250},
+    {"lower_e", "1e5", 100000},
+    {"exponent_plus_zeros", "1E+05", 100000},
+    {"negative_exponent", "1.5e-3", 0.0015},
+    {"only_exponent_upper", "E5", 0},
+    {"only_exponent_lower", "e5", 0},
+    {"point_exponent", ".e5", 0},
+    {"lone_e", "e", 0},
+    {"e_without_digits", "1e", 0},
+    {"e_sign_without_digits", "1e+", 0},
+    {"comma", "1,5", 0},
+    {"hex_0x", "0x10", 0},
+    {"hex_dollar", "$10", 0},
+    {"inf", "INF", 0},
+    {"inf_lower", "inf", 0},
+    {"infinity", "Infinity", 0},
+    {"nan", "NAN", 0},
+    {"nan_mixed", "nAn", 0},
+    {"two_points", "1.2.3", 0},
+    {"double_minus", "--1", 0},
+    {"fraction_exponent", "1e5.5", 0},
+    {"underflow", "1e-400", 0},
+    {"overflow", "1e400", 0},
+    {"overflow_negative", "-1e400", 0},
+    {"long_overflow", "123456789012345678901234567890e300", 0},
+    {"empty", "", 0},
+    {"lone_blank", " ", 0},
+    {"lone_minus", "-", 0},
+    {"minus_point", "-.", 0},
+    {"blank_after_sign", "- 1", 0},
+    {"point_one", "0.1", 0.1},
+    {"twenty_digits", "12345678901234567890", 12345678901234567890.0},
+    {"long_fraction", "0.1000000000000000000000000000001", 0.1},
+    {"largest", "1.7976931348623157e308", 1.7976931348623157e308},
+    {"smallest_subnormal", "4.9406564584124654e-324", 4.9406564584124654e-324},
+    {"half_smallest_rounds_up", "2.4703282292062328e-324", 4.9406564584124654e-324},
+    {"half_smallest_below", "2.4703282292062327e-324", 0},
+    {"subnormal", "1e-320", 1e-320},
+    {"smallest_normal", "2.2250738585072014e-308", 2.2250738585072014e-308},
+    {"long_exponent", "1e000000000000000000000000000005", 1e5},
+    {"big_exponent_zero_mantissa", "0e999999999999", 0},
+    {"clinger_edge", "9007199254740993", 9007199254740992.0},
+    {"exact_pow22", "1e22", 1e22},
+    {"beyond_pow22", "1e23", 1e23},
+};
+
+class TextToFloatTable : public testing::TestWithParam<TFloatCase> {};
+
+TEST_P(TextToFloatTable, Reads) {
+  const double got = TextToFloat(GetParam().text);
+  EXPECT_EQ(got, GetParam().expected) << '"' << GetParam().text << '"';
+  EXPECT_FALSE(std::isinf(got));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TextToFloatTable, testing::ValuesIn(kFloatCases),
+                         RowName<TFloatCase>);
+
+TEST(TextToFloat, UnderflowKeepsTheSign) {
+  EXPECT_TRUE(std::signbit(TextToFloat("-1e-400")));
+  EXPECT_FALSE(std::signbit(TextToFloat("1e-400")));
+  EXPECT_TRUE(std::signbit(TextToFloat("-0")));
+}
+
+// --- FloatText -------------------------------------------------------------------
+
+struct TTextCase {
+  const char* name;
+  double value;
+  const char* expected;
+};
+
+const TTextCase kTextCases[] = {
+    {"zero", 0.0, "0"},
+    {"negative_zero", -0.0, "0"},
+    {"hundred", 100, "100"},
+    {"one_and_half", 1.5, "1.5"},
+    {"negative_quarters", -2.25, "-2.25"},
+    {"point_one_plus_point_two", 0.1 + 0.2, "0.3"},
+    {"one_third", 1.0 / 3, "0.333333333333333"},
+    {"two_thirds", 2.0 / 3, "0.666666666666667"},
+    {"pi", 3.14159265358979323846, "3.14159265358979"},
+    {"ten_to_minus_4", 0.0001, "0.0001"},
+    {"small_fixed", 0.00012345, "0.00012345"},
+    {"five_e_minus_5", 0.00005, "5E-5"},
+    {"ten_to_minus_5", 0.00001, "1E-5"},
+    {"ten_to_minus_6", 0.000001, "1E-6"},
+    {"negative_ten_to_minus_7", -0.0000001, "-1E-7"},
+    {"one_and_half_e_minus_7", 0.00000015, "1.5E-7"},
+    {"ten_to_14", 1e14, "100000000000000"},
+    {"just_below_ten_to_15", 999999999999999.625, "1E15"},
+    {"ten_to_15", 1e15, "1E15"},
+    {"ten_to_20", 1e20, "1E20"},
+    {"eighteen_digits", 123456789012345678.0, "1.23456789012346E17"},
+    {"sixteenth_digit_5", 100000000000000.5, "100000000000001"},
+    {"sixteenth_digit_5_fraction", 63706724187406.25, "63706724187406.3"},
+    {"below_half_but_18_digits_round_up", 355.5097615372365, "355.509761537237"},
+    {"largest", std::numeric_limits<double>::max(), "1.79769313486232E308"},
+    {"smallest_subnormal", std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+    {"smallest_normal", std::numeric_limits<double>::min(), "2.2250738585072E-308"},
+    {"just_below_ten", 9.9999999999999982, "10"},
+    {"infinity", std::numeric_limits<double>::infinity(), "INF"},
+    {"negative_infinity", -std::numeric_limits<double>::infinity(), "-INF"},
+    {"nan", std::numeric_limits<double>::quiet_NaN(), "NAN"},
+    {"negative_large", -1.5e300, "-1.5E300"},
+    {"integer_with_zeros", 1200, "1200"},
+    {"largest_fixed_integer", 999999999999999.0, "999999999999999"},
+    {"point_five", 0.5, "0.5"},
+    {"cad_coordinate", 103.75, "103.75"},
+};
+
+class FloatTextTable : public testing::TestWithParam<TTextCase> {};
+
+TEST_P(FloatTextTable, Writes) {
+  EXPECT_EQ(FloatText(GetParam().value), GetParam().expected);
+  std::string appended = "x";
+  AppendFloatText(appended, GetParam().value);
+  EXPECT_EQ(appended, std::string("x") + GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FloatTextTable, testing::ValuesIn(kTextCases),
+                         RowName<TTextCase>);
+
+// --- IntText, HexText ------------------------------------------------------------
+
+TEST(IntText, Rows) {
+  const struct {
+    std::int32_t value;
+    const char* text;
+  } rows[] = {{0, "0"},    {7, "7"}, {-7, "-7"}, {2147483647, "2147483647"},
+              {-2147483647 - 1, "-2147483648"}, {1000, "1000"}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(IntText(row.value), row.text) << row.value;
+    std::string s = "a";
+    AppendIntText(s, row.value);
+    EXPECT_EQ(s, std::string("a") + row.text);
+  }
+}
+
+TEST(HexText, Rows) {
+  const struct {
+    std::int32_t value;
+    const char* text;
+  } rows[] = {{0, "0"},           {9, "9"},           {10, "A"},       {15, "F"},
+              {16, "10"},         {255, "FF"},        {-1, "FFFFFFFF"}, {-2147483647 - 1, "80000000"},
+              {2147483647, "7FFFFFFF"}, {0xABCDE, "ABCDE"}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(HexText(row.value), row.text) << row.value;
+    std::string s = "a";
+    AppendHexText(s, row.value);
+    EXPECT_EQ(s, std::string("a") + row.text);
+    EXPECT_EQ(TextToInt("$" + HexText(row.value)), row.value);
+  }
+}
+
+// --- FloatText against an exact decimal expansion -------------------------------
+
+// The exact decimal digits of a positive finite double and its decimal exponent
+// (value = 0.digits x 10^exponent), by big-integer arithmetic in base 10^9.
+struct TExact {
+  std::string digits;
+  int exponent;
+};
+
+TExact ExactDecimal(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  std::uint64_t m = bits & ((1ull << 52) - 1);
+  int e = biased - 1075;
+  if (biased == 0) {
+    e = -1074;
+  } else {
+    m |= 1ull << 52;
+  }
+  std::vector<std::uint32_t> limbs;  // least significant first, base 10^9
+  limbs.push_back(static_cast<std::uint32_t>(m % 1000000000u));
+  limbs.push_back(static_cast<std::uint32_t>(m / 1000000000u % 1000000000u));
+  limbs.push_back(static_cast<std::uint32_t>(m / 1000000000000000000u));
+  auto multiply = [&limbs](std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (auto& limb : limbs) {
+      const std::uint64_t t = std::uint64_t{limb} * factor + carry;
+      limb = static_cast<std::uint32_t>(t % 1000000000u);
+      carry = t / 1000000000u;
+    }
+    while (carry != 0) {
+      limbs.push_back(static_cast<std::uint32_t>(carry % 1000000000u));
+      carry /= 1000000000u;
+    }
+  };
+  int pointShift = 0;  // value = integer x 10^-pointShift
+  if (e >= 0) {
+    for (int i = e; i > 0; i -= 29) multiply(1u << (i >= 29 ? 29 : i));
+  } else {
+    // m * 2^e = m * 5^-e / 10^-e
+    for (int i = -e; i > 0; i -= 13) {
+      std::uint32_t p = 1;
+      for (int j = 0; j < (i >= 13 ? 13 : i); ++j) p *= 5;
+      multiply(p);
+    }
+    pointShift = -e;
+  }
+  std::string s;
+  char chunk[16];
+  for (std::size_t i = limbs.size(); i-- > 0;) {
+    std::snprintf(chunk, sizeof chunk, "%09u", static_cast<unsigned>(limbs[i]));
+    s += chunk;
+  }
+  const auto first = s.find_first_not_of('0');
+  s.erase(0, first);
+  const int exponent = static_cast<int>(s.size()) - pointShift;
+  s.erase(s.find_last_not_of('0') + 1);
+  return {s, exponent};
+}
+
+// Adds one to the decimal digit string; returns true when a digit was added in front.
+bool Increment(std::string& digits) {
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return false;
+    }
+    digits[i] = '0';
+  }
+  digits.insert(digits.begin(), '1');
+  return true;
+}
+
+// The design's text of a finite non-zero double, by the design's words, written
+// without any of FloatText's code.
+std::string ReferenceText(double value) {
+  TExact exact = ExactDecimal(std::fabs(value));
+  std::string d = exact.digits;
+  int E = exact.exponent;
+  // Step 1: 18 significant digits, ties to even.
+  if (d.size() > 18) {
+    const std::string rest = d.substr(18);
+    d.resize(18);
+    const bool above = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
+    const bool tie = rest[0] == '5' && !above;
+    if ((above || (tie && (d[17] - '0') % 2 == 1)) && Increment(d)) {
+      ++E;
+      d.resize(18);
+    }
+  }
+  d.resize(18, '0');
+  // Step 2: 15 digits, a 16th digit of 5 or more rounds up.
+  const char sixteenth = d[15];
+  d.resize(15);
+  if (sixteenth >= '5' && Increment(d)) {
+    ++E;
+    d.resize(15);
+  }
+  d.erase(d.find_last_not_of('0') + 1);
+  const int n = static_cast<int>(d.size());
+  std::string text = value < 0 ? "-" : "";
+  if (E >= -3 && E <= 15) {
+    if (E > 0) {
+      if (n <= E) {
+        text += d + std::string(static_cast<std::size_t>(E - n), '0');
+      } else {
+        text += d.substr(0, static_cast<std::size_t>(E)) + "." + d.substr(static_cast<std::size_t>(E));
+      }
+    } else {
+      text += "0." + std::string(static_cast<std::size_t>(-E), '0') + d;
+    }
+  } else {
+    text += d.substr(0, 1);
+    if (n > 1) text += "." + d.substr(1);
+    text += "E" + std::to_string(E - 1);
+  }
+  return text;
+}
+
+TEST(FloatTextExact, ReferenceAgreesWithTheTable) {
+  for (const auto& row : kTextCases) {
+    if (std::isfinite(row.value) && row.value != 0) {
+      EXPECT_EQ(ReferenceText(row.value), row.expected) << row.name;
+    }
+  }
+}
+
+double FromBits(std::uint64_t bits) {
+  double x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+// Doubles of every kind that the rounding can trip on.
+std::vector<double> MakeHardDoubles() {
+  std::mt19937_64 rng(20240601);
+  std::vector<double> values;
+  // Random bit patterns: every magnitude, subnormals included.
+  for (int i = 0; i < 30000; ++i) {
+    const double x = FromBits(rng() & 0x7FFFFFFFFFFFFFFFull);
+    if (std::isfinite(x) && x != 0) values.push_back(x);
+  }
+  for (int i = 0; i < 5000; ++i) values.push_back(FromBits(rng() % (1ull << 52) + 1));  // subnormal
+  // CAD range, where the fast paths work: random mantissas at exponents 1e-10..1e17.
+  for (int i = 0; i < 120000; ++i) {
+    const int biased = 1023 - 34 + static_cast<int>(rng() % 92);
+    values.push_back(FromBits((std::uint64_t(biased) << 52) | (rng() & ((1ull << 52) - 1))));
+  }
+  // Powers of ten and their neighbours.
+  for (int k = -323; k <= 308; ++k) {
+    char text[16];
+    std::snprintf(text, sizeof text, "1e%d", k);
+    double x = 0;
+    std::from_chars(text, text + std::strlen(text), x);
+    double lo = x, hi = x;
+    for (int j = 0; j < 4; ++j) {
+      if (lo != 0) values.push_back(lo);
+      if (std::isfinite(hi)) values.push_back(hi);
+      lo = std::nextafter(lo, 0.0);
+      hi = std::nextafter(hi, kInfinity);
+    }
+  }
+  // Half-way at the 16th digit: the doubles nearest d1..d15 5 x 10^p and neighbours.
+  for (int i = 0; i < 20000; ++i) {
+    char text[48];
+    const int p = static_cast<int>(rng() % 600) - 320;
+    std::snprintf(text, sizeof text, "%015llu5e%d",
+                  static_cast<unsigned long long>(rng() % 900000000000000ull + 100000000000000ull), p);
+    double x = 0;
+    const auto r = std::from_chars(text, text + std::strlen(text), x);
+    if (r.ec != std::errc() || x == 0 || !std::isfinite(x)) continue;
+    values.push_back(x);
+    values.push_back(std::nextafter(x, 0.0));
+    values.push_back(std::nextafter(x, kInfinity));
+  }
+  // Exact ties at the 18th digit: m * 2^-j whose expansion has 19 digits ending in 5.
+  for (int j = 1; j <= 60; ++j) {
+    long double pow5 = 1;
+    for (int t = 0; t < j; ++t) pow5 *= 5;
+    for (int i = 0; i < 40; ++i) {
+      // m odd with m * 5^j in [10^18, 10^19) and m < 2^53.
+      const long double lo = 1e18L / pow5, hi = 1e19L / pow5;
+      if (lo >= 9007199254740992.0L) break;
+      const long double span = (hi < 9007199254740992.0L ? hi : 9007199254740992.0L) - lo;
+      auto m = static_cast<std::uint64_t>(lo + span * static_cast<long double>(rng() % 1000000) / 1e6L) | 1u;
+      values.push_back(std::ldexp(static_cast<double>(m), -j));
+    }
+  }
+  // Short decimals and integers, the CAD coordinates.
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(static_cast<double>(rng() % 2000000) / 100.0);
+    values.push_back(static_cast<double>(rng() % 100000) / 8.0);
+    values.push_back(static_cast<double>(rng() % 1000000000000000ull));
+  }
+  return values;
+}
+
+const std::vector<double>& HardDoubles() {
+  static const std::vector<double> values = MakeHardDoubles();
+  return values;
+}
+
+TEST(FloatTextExact, ManyDoublesAgainstExactExpansion) {
+  const auto values = HardDoubles();
+  int failures = 0;
+  for (double x : values) {
+    const std::string expected = ReferenceText(x);
+    if (FloatText(x) != expected || FloatText(-x) != "-" + expected) {
+      char bits[32];
+      std::snprintf(bits, sizeof bits, "%.17g", x);
+      ADD_FAILURE() << bits << ": " << FloatText(x) << " != " << expected;
+      if (++failures > 20) break;
+    }
+  }
+  RecordProperty("values", static_cast<int>(values.size()));
+}
+
+// The fast paths must give exactly what the general path gives.
+TEST(FloatTextExact, FastPathsMatchTheGeneralPath) {
+  const auto values = HardDoubles();
+  int exactTaken = 0, integerTaken = 0, failures = 0;
+  for (double x : values) {
+    const detail::TDecimal general = detail::RoundGeneral(x);
+    detail::TDecimal fast;
+    for (int path = 0; path < 2; ++path) {
+      const bool taken = path == 0 ? detail::RoundInteger(x, fast) : detail::RoundExact(x, fast);
+      if (!taken) continue;
+      (path == 0 ? integerTaken : exactTaken)++;
+      const bool same = fast.significand == general.significand && fast.exponent == general.exponent &&
+                        fast.count == general.count;
+      // RoundInteger keeps an integer's trailing zeros, which fixed notation writes anyway.
+      char a[40], b[40];
+      *detail::FormatDecimal(a, fast) = 0;
+      *detail::FormatDecimal(b, general) = 0;
+      if ((path == 1 && !same) || std::strcmp(a, b) != 0) {
+        ADD_FAILURE() << "path " << path << " " << x << ": " << a << " != " << b;
+        if (++failures > 20) return;
+      }
+    }
+  }
+  EXPECT_GT(exactTaken, 100000);
+  EXPECT_GT(integerTaken, 20000);
+}
+
+TEST(FloatText, ReadsBackWithin15Digits) {
+  for (double x : HardDoubles()) {
+    const std::string text = FloatText(x);
+    const double back = TextToFloat(text);
+    // Half a unit of the 15th digit is at most 5e-15 of the value; the 18-digit step
+    // and the read-back rounding add a little, a subnormal's coarse grid a little more.
+    EXPECT_LE(std::fabs(back - x), 5.2e-15 * x + 5e-324) << text;
+    if (HasFailure()) return;
+  }
+}
+
+// --- TextToFloat correctly rounded -----------------------------------------------
+
+TEST(TextToFloatExact, AgreesWithFromChars) {
+  std::mt19937_64 rng(7);
+  int checked = 0;
+  for (int i = 0; i < 200000; ++i) {
+    char text[64];
+    const int digits = 1 + static_cast<int>(rng() % 22);
+    int n = 0;
+    for (int d = 0; d < digits; ++d) text[n++] = static_cast<char>('0' + rng() % 10);
+    if (rng() % 2) {
+      const int point = static_cast<int>(rng() % static_cast<unsigned>(n + 1));
+      std::memmove(text + point + 1, text + point, static_cast<std::size_t>(n - point));
+      text[point] = '.';
+      ++n;
+    }
+    if (rng() % 2) n += std::snprintf(text + n, 16, "e%d", static_cast<int>(rng() % 700) - 350);
+    double expected = 0;
+    const auto r = std::from_chars(text, text + n, expected);
+    const double got = TextToFloat(std::string_view(text, static_cast<std::size_t>(n)));
+    if (r.ec == std::errc::result_out_of_range) {
+      EXPECT_EQ(got, 0) << text;
+      continue;
+    }
+    ASSERT_EQ(r.ec, std::errc()) << std::string(text, static_cast<std::size_t>(n));
+    ASSERT_EQ(got, expected) << std::string(text, static_cast<std::size_t>(n));
+    const std::string signedText = "-" + std::string(text, static_cast<std::size_t>(n));
+    ASSERT_EQ(TextToFloat(signedText), -expected) << signedText;
+    ASSERT_EQ(TextToFloat("+" + std::string(text, static_cast<std::size_t>(n))), expected);
+    ++checked;
+  }
+  EXPECT_GT(checked, 100000);
+}
+
+// --- Locale ----------------------------------------------------------------------
+
+TEST(NumberText, IgnoresACommaLocale) {
+  const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE",
+                              "fr_FR",       "nl_NL.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8", "German_Germany.1252"};
+  const std::string savedAll = std::setlocale(LC_ALL, nullptr);
+  const char* chosen = nullptr;
+  for (const char* name : candidates) {
+    if (std::setlocale(LC_ALL, name) != nullptr && std::localeconv()->decimal_point[0] == ',') {
+      chosen = name;
+      break;
+    }
+  }
+  if (chosen == nullptr) {
+    std::setlocale(LC_ALL, savedAll.c_str());
+    GTEST_SKIP() << "no comma-decimal locale installed";
+  }
+  std::setlocale(LC_NUMERIC, chosen);
+  char probe[32];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  EXPECT_STREQ(probe, "1,5") << "the locale really is active";
+  EXPECT_EQ(FloatText(1.5), "1.5");
+  EXPECT_EQ(FloatText(-2.25), "-2.25");
+  EXPECT_EQ(FloatText(1.0 / 3), "0.333333333333333");
+  EXPECT_EQ(FloatText(1e20), "1E20");
+  EXPECT_EQ(FloatText(63706724187406.25), "63706724187406.3");
+  EXPECT_EQ(FloatText(0.1234567890123456789e-200), "1.23456789012346E-201");
+  EXPECT_EQ(TextToFloat("1.5"), 1.5);
+  EXPECT_EQ(TextToFloat("1,5"), 0);
+  EXPECT_EQ(TextToFloat("-2.5E2"), -250);
+  EXPECT_EQ(TextToFloat("0.1000000000000000000000001"), 0.1);
+  EXPECT_EQ(IntText(-1234567), "-1234567");
+  EXPECT_EQ(TextToInt("1234567"), 1234567);
+  std::setlocale(LC_ALL, savedAll.c_str());
+}
+
+// --- Geometry --------------------------------------------------------------------
+
+constexpr double kPi = 3.14159265358979323846;
+
+TEST(VectorAngle, Rows) {
+  const struct {
+    const char* name;
+    double dx, dy, expected;
+  } rows[] = {
+      {"east", 1, 0, 0},
+      {"north", 0, 1, kPi / 2},
+      {"west", -1, 0, kPi},
+      {"south", 0, -1, 3 * kPi / 2},
+      {"tiny_by_guard", 1e-11, -1e-11, 0},
+      {"guard_is_strict", 1e-10, 0, 0},
+      {"hair_below_east", 1, -1e-17, 2 * kPi},
+      {"north_east", 1, 1, kPi / 4},
+      {"south_west", -1, -1, 5 * kPi / 4},
+  };
+  for (const auto& row : rows) {
+    const double a = VectorAngle(row.dx, row.dy);
+    EXPECT_EQ(a, row.expected) << row.name;
+    EXPECT_GE(a, 0) << row.name;
+  }
+  // The largest result is the double nearest 2*pi, and it is below 2*pi.
+  EXPECT_EQ(VectorAngle(1, -1e-17), 6.283185307179586);
+  EXPECT_LT(VectorAngle(1, -1e-300), 2 * kPi + 1e-15);
+  // (1e-10, -1e-12): past the guard, atan2's negative angle gets 2*pi added.
+  EXPECT_EQ(VectorAngle(1e-10, -1e-12), std::atan2(-1e-12, 1e-10) + 2 * kPi);
+  // Half-way guard: only one coordinate small is not enough.
+  EXPECT_EQ(VectorAngle(1e-11, 1), std::atan2(1, 1e-11));
+}
+
+TEST(PointDistance, Rows) {
+  EXPECT_EQ(PointDistance(0, 0, 3, 4), 5);
+  EXPECT_EQ(PointDistance(3, 4, 0, 0), 5);
+  EXPECT_EQ(PointDistance(1, 1, 1, 1), 0);
+  EXPECT_EQ(PointDistance(-1, -1, 2, 3), 5);
+  EXPECT_EQ(PointDistance(0, 0, 0, -2.5), 2.5);
+  const double a = PointDistance(1.25, -7.5, 103.75, 12.125);
+  EXPECT_EQ(a, PointDistance(103.75, 12.125, 1.25, -7.5));
+}
+
+}  // namespace
