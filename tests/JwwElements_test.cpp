@@ -1,0 +1,516 @@
+// The element stage: form order, record fields, resets, mode sequences, list growth,
+// corner classification of "sl", and what a failed allocation leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <new>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwTokens.h"
+
+// Counts the heap this program uses, and can make one chosen allocation fail.
+namespace {
+std::size_t gHeapCalls = 0;
+std::size_t gHeapBytes = 0;
+std::size_t gFailCall = 0;  // 0: never fail; else the call number that fails
+}  // namespace
+
+void* operator new(std::size_t n) {
+  ++gHeapCalls;
+  gHeapBytes += n;
+  if (gHeapCalls == gFailCall) throw std::bad_alloc();
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+using namespace JwwGaibu;
+
+using TOrder = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+TOrder Order() {
+  TOrder out;
+  EntOrder.ForEach([&](const TJwwEntRef& r) { out.emplace_back(r.Kind, r.Index); });
+  return out;
+}
+
+// EntOrder counts exactly the stored elements, and names those of each kind in order.
+void ExpectInvariants(std::string_view where) {
+  const std::int32_t counts[16] = {
+      0,
+      EntLines.Count(),
+      EntCircles.Count(),
+      EntArcs.Count(),
+      EntTexts.Count(),
+      EntPoints.Count(),
+      EntPointsEx.Count(),
+      EntMsgs.Count(),
+      EntBlks.Count(),
+      EntSolids2.Count(),
+      EntSolids3.Count(),
+      EntSolids4.Count(),
+      EntScs.Count(),
+      EntSes.Count(),
+      EntSos.Count(),
+      EntSgs.Count(),
+  };
+  std::int32_t sum = 0;
+  for (std::int32_t c : counts) sum += c;
+  EXPECT_EQ(EntOrder.Count(), sum) << where;
+  std::int32_t next[16] = {};
+  for (std::int32_t i = 0; i < EntOrder.Count(); ++i) {
+    const TJwwEntRef r = EntOrder[i];
+    ASSERT_TRUE(r.Kind >= 1 && r.Kind <= 15) << where << ": entry " << i;
+    EXPECT_EQ(r.Index, next[r.Kind]++) << where << ": entry " << i << " kind " << r.Kind;
+  }
+  for (int k = 1; k <= 15; ++k) EXPECT_EQ(next[k], counts[k]) << where << ": kind " << k;
+}
+
+void Lines(std::initializer_list<std::string_view> lines) {
+  for (std::string_view l : lines) ParseJwwLine(l);
+}
+
+// Tokens as the tokenizer would hand them over; the views must outlive the call.
+TJwwTokens Tokens(std::initializer_list<std::string_view> toks) {
+  TJwwTokens t;
+  for (std::string_view s : toks) t.Tok[static_cast<std::size_t>(t.Count++)] = s;
+  return t;
+}
+
+class ElementsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetJwwData(); }
+  void TearDown() override {
+    gFailCall = 0;
+    ExpectInvariants("after test");
+    FreeJwwData();
+  }
+};
+
+// ---- Which form takes a line ----------------------------------------------------
+
+struct TFormCase {
+  const char* Name;
+  std::string_view Line;
+  std::int32_t Kind;  // 0: the line is ignored
+};
+
+void PrintTo(const TFormCase& c, std::ostream* os) {
+  *os << c.Line;
+}
+
+class FormOrderTest : public ElementsTest, public ::testing::WithParamInterface<TFormCase> {};
+
+// A taken line appends exactly one entry and clears the z marks; every form but the
+// bare segment ends PlMode. An ignored line leaves all of it alone.
+TEST_P(FormOrderTest, TakesLineAsKind) {
+  const TFormCase& c = GetParam();
+  ZFlags = 3;
+  PlMode = true;
+  PlCount = 1;
+  ParseJwwLine(c.Line);
+  if (c.Kind == 0) {
+    EXPECT_EQ(EntOrder.Count(), 0) << c.Line;
+    EXPECT_EQ(ZFlags, 3) << c.Line;
+    EXPECT_TRUE(PlMode) << c.Line;
+  } else {
+    EXPECT_EQ(Order(), (TOrder{{c.Kind, 0}})) << c.Line;
+    EXPECT_EQ(ZFlags, 0) << c.Line;
+    EXPECT_EQ(PlMode, c.Kind == 1) << c.Line;
+  }
+}
+
+const TFormCase kFormCases[] = {
+    {"CircleThreeNumbers", "ci 0 0 5", 2},
+    {"ArcSevenNumbers", "ci 1 2 3 4 5 6 7", 3},
+    {"ArcExtraTokens", "ci 1 2 3 4 5 6 7 8 9", 3},
+    {"CiFiveTokens", "ci 1 2 3 4", 0},
+    {"CiSixTokens", "ci 1 2 3 4 5", 0},
+    {"CiSevenTokens", "ci 1 2 3 4 5 6", 0},
+    {"TextCh", "ch 0 0 1 0 \"AB", 4},
+    {"TextC2", "c2 0 0 1 0 \"AB", 4},
+    {"TextCsOutsideMsg", "cs 0 0 1 0 \"AB", 4},
+    {"TextEmptyAfterQuote", "ch 0 0 1 0 \"", 4},
+    {"TextFiveTokens", "ch 0 0 1 0", 0},
+    {"TextUpperCase", "CH 0 0 1 0 \"AB", 0},
+    {"Point", "pt 1 2", 5},
+    {"PointFiveTokens", "pt 1 2 3 4", 0},
+    {"PointEx", "pt 1 2 3 4 5", 6},
+    {"Block", "BL 1 2 name", 8},
+    {"BlockThreeTokens", "BL 1 2", 0},
+    {"BlockLowerCase", "bl 1 2 x y", 0},
+    {"SolidTwo", "sl 0 0 1 1", 9},
+    {"SolidSixTokens", "sl 0 0 1 1 2", 0},
+    {"SolidThree", "sl 0 0 1 1 2 0", 10},
+    {"SolidEightTokens", "sl 0 0 1 1 2 0 3", 0},
+    {"SolidFour", "sl 0 0 1 0 1 1 0 1", 11},
+    {"Sc", "sc 1 2 3 4 5 6 7 8", 12},
+    {"ScEightTokens", "sc 1 2 3 4 5 6 7", 0},
+    {"Se", "se 1 2 3 4 5 6 7 8", 13},
+    {"So", "so 1 2 3 4 5 6 7 8", 14},
+    {"Sg", "sg 1 2 3 4 5 6 7 8", 15},
+    {"BareLine", "0 0 10 0", 1},
+    {"BareLineAnyFirstToken", "anything 1 2 3", 1},
+    {"CiOnlyBeatsBareLine", "ci 1 2 3", 2},
+    {"ChFourTokensIsLine", "ch 1 2 3", 1},
+    {"PtFourTokensIsLine", "pt 1 2 3", 1},
+    {"SlFourTokensIsLine", "sl 1 2 3", 1},
+    {"ScFourTokensIsLine", "sc 1 2 3", 1},
+    {"TrailingBlankMakesFive", "1 2 3 4 ", 0},
+    {"ThreeNumbers", "1 2 3", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Elements, FormOrderTest, ::testing::ValuesIn(kFormCases),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+// ---- Record fields --------------------------------------------------------------
+
+TEST_F(ElementsTest, HeadCopiesCurrentAttributesAndMarks) {
+  CurAttr = TJwwAttr{7, 2, 3, 4, 5, 6};
+  ZFlags = 17;
+  ParseJwwLine("ci 1 2 3");
+  const TJwwEntHead h = EntCircles[0].Head;
+  EXPECT_EQ((std::vector<std::int32_t>{h.PickNo, h.Lg, h.Ly, h.Lc, h.Lt, h.Lw, h.ZFlags}),
+            (std::vector<std::int32_t>{7, 2, 3, 4, 5, 6, 17}));
+}
+
+TEST_F(ElementsTest, NumbersInLineOrder) {
+  Lines({"ci 1 2 3", "ci 1 2 3 4 5 6 7 8", "pt 1.5 x", "pt 1 2 3 4 9", "pt 1 2 3 4 3.5",
+         "BL -1 2e3 blk", "sc 1 2 3 4 5 6 7 8", "se 1 2 3 4 5 6 7 3.5", "so 1 2 3 4 5 6 7 3.5",
+         "sg 1 2 3 4 5 6 7 -8"});
+  const TJwwEntCircle& ci = EntCircles[0];
+  EXPECT_EQ((std::vector<double>{ci.Num1, ci.Num2, ci.Num3}), (std::vector<double>{1, 2, 3}));
+  const TJwwEntArc& a = EntArcs[0];
+  EXPECT_EQ((std::vector<double>{a.Num1, a.Num2, a.Num3, a.Num4, a.Num5, a.Num6, a.Num7}),
+            (std::vector<double>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(EntPoints[0].Num1, 1.5);
+  EXPECT_EQ(EntPoints[0].Num2, 0.0);  // unreadable
+  EXPECT_EQ(EntPointsEx[0].Num4, 4.0);
+  EXPECT_EQ(EntPointsEx[0].Int5, 9);
+  EXPECT_EQ(EntPointsEx[1].Int5, 0);  // not a whole number
+  EXPECT_EQ(EntBlks[0].Num1, -1.0);
+  EXPECT_EQ(EntBlks[0].Num2, 2000.0);
+  EXPECT_EQ(EntBlks[0].Name, "blk");
+  EXPECT_EQ(EntScs[0].Num7, 7.0);
+  EXPECT_EQ(EntScs[0].Int8, 8);
+  EXPECT_EQ(EntSes[0].Int8, 0);
+  EXPECT_EQ(EntSos[0].Num8, 3.5);
+  EXPECT_EQ(EntSgs[0].Num1, 1.0);
+  EXPECT_EQ(EntSgs[0].Num8, -8.0);
+}
+
+TEST_F(ElementsTest, PointsTakePenNoAsColour) {
+  PenNo = 5;
+  ZFlags = 5;
+  Lines({"pt 1 2", "pt 1 2 3 4 5"});
+  EXPECT_EQ(EntPoints[0].Head.Lc, 5);
+  EXPECT_EQ(EntPoints[0].Head.ZFlags, 5);
+  EXPECT_EQ(EntPointsEx[0].Head.Lc, 5);
+  EXPECT_EQ(EntPointsEx[0].Head.ZFlags, 0);
+}
+
+// Every filled shape carries ExtColor, whatever the line colour is.
+TEST_F(ElementsTest, FilledShapesCarryExtColor) {
+  ExtColor = 123;
+  CurAttr.Lc = 3;
+  Lines({"sl 0 0 1 1", "sl 0 0 1 1 2 0", "sl 0 0 1 0 1 1 0 1", "sc 1 2 3 4 5 6 7 8",
+         "se 1 2 3 4 5 6 7 8", "so 1 2 3 4 5 6 7 8", "sg 1 2 3 4 5 6 7 8"});
+  const std::int32_t colors[] = {EntSolids2[0].Color, EntSolids3[0].Color, EntSolids4[0].Color,
+                                 EntScs[0].Color,     EntSes[0].Color,     EntSos[0].Color,
+                                 EntSgs[0].Color};
+  for (std::int32_t c : colors) EXPECT_EQ(c, 123);
+  EXPECT_EQ(EntSolids4[0].Head.Lc, 3);
+}
+
+struct TTypeCase {
+  std::int32_t TypeNo;
+  bool Custom;  // CustomTextType rather than TextTypes[TypeNo]
+};
+
+TEST_F(ElementsTest, TextTypeChoice) {
+  const TTypeCase cases[] = {{1, false}, {10, false}, {5, false},
+                             {0, true},  {-1, true},  {11, true}};
+  for (int i = 1; i <= 10; ++i)
+    TextTypes[static_cast<std::size_t>(i)] = {i * 1.0, i * 2.0, i * 0.5, i};
+  CustomTextType = {7.5, 8.5, 0.25, 9};
+  CurTextColor = 6;
+  for (const TTypeCase& c : cases) {
+    CurTextType = c.TypeNo;
+    ParseJwwLine("cv 1 2 3 4 \"t");
+    const TJwwEntText& e = EntTexts[EntTexts.Count() - 1];
+    const TJwwTextType want =
+        c.Custom ? CustomTextType : TextTypes[static_cast<std::size_t>(c.TypeNo)];
+    EXPECT_EQ(e.TypeNo, c.TypeNo);
+    EXPECT_EQ(e.Width, want.Width) << "type " << c.TypeNo;
+    EXPECT_EQ(e.Height, want.Height) << "type " << c.TypeNo;
+    EXPECT_EQ(e.Spacing, want.Spacing) << "type " << c.TypeNo;
+    EXPECT_EQ(e.Head.Lc, want.Color) << "type " << c.TypeNo;
+    EXPECT_EQ(e.TextColor, 6) << "type " << c.TypeNo;
+    EXPECT_EQ(e.TextKind, 1) << "type " << c.TypeNo;
+  }
+}
+
+TEST_F(ElementsTest, TextKindsAndFields) {
+  const std::string_view keywords[] = {"ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2"};
+  for (std::string_view k : keywords) ParseJwwLine(std::string(k) + " 1 2 3 4 \"A \"B\"  C");
+  ASSERT_EQ(EntTexts.Count(), 10);
+  for (std::int32_t i = 0; i < 10; ++i) {
+    const TJwwEntText& e = EntTexts[i];
+    EXPECT_EQ(e.TextKind, i) << keywords[i];
+    EXPECT_EQ((std::vector<double>{e.Num1, e.Num2, e.Num3, e.Num4}),
+              (std::vector<double>{1, 2, 3, 4}))
+        << keywords[i];
+    EXPECT_EQ(e.Text, "A \"B\"  C") << keywords[i];
+    EXPECT_EQ(e.Font, kDefaultFont) << keywords[i];
+  }
+}
+
+struct TCutCase {
+  const char* Name;
+  std::size_t FontBytes, TextBytes;
+};
+
+// Cut by bytes to 255; a double-byte character at the cut is split.
+TEST_F(ElementsTest, FontAndTextCutTo255Bytes) {
+  const TCutCase cases[] = {{"Empty", 0, 0},
+                            {"Short", 3, 3},
+                            {"Exact", 255, 255},
+                            {"Long", 256, 300},
+                            {"Huge", 5000, 5000}};
+  for (const TCutCase& c : cases) {
+    std::string font;
+    while (font.size() < c.FontBytes) font += "\x82\xa0";  // double-byte characters
+    font.resize(c.FontBytes);
+    CurFont = font;
+    const std::string text(c.TextBytes, 'x');
+    const TJwwTokens t = Tokens({"ch", "0", "0", "1", "0", text});
+    ParseJwwElement(t);
+    const TJwwEntText& e = EntTexts[EntTexts.Count() - 1];
+    EXPECT_EQ(e.Font, font.substr(0, 255)) << c.Name;
+    EXPECT_EQ(e.Text, text.substr(0, 255)) << c.Name;
+  }
+}
+
+TEST_F(ElementsTest, BlockNameKeptWhole) {
+  std::string name = "\x83\x75\x83\x8d\x83\x62\x83\x4e ";  // double-byte characters, a space
+  while (name.size() < 4000) name += name;
+  const TJwwTokens t = Tokens({"BL", "0", "0", name, "ignored"});
+  ParseJwwElement(t);
+  EXPECT_EQ(EntBlks[0].Name, name);
+}
+
+// A short text lives inside its record; a long one takes its own bytes and no more.
+TEST_F(ElementsTest, TextHeapInProportionToContent) {
+  const std::string longText(255, 'y');
+  const TJwwTokens shortLine = Tokens({"ch", "0", "0", "1", "0", "short"});
+  const TJwwTokens longLine = Tokens({"ch", "0", "0", "1", "0", longText});
+  ParseJwwElement(shortLine);  // the first of each list obtains its block
+  gHeapCalls = gHeapBytes = 0;
+  ParseJwwElement(shortLine);
+  EXPECT_EQ(gHeapBytes, 0u);
+  ParseJwwElement(longLine);
+  EXPECT_EQ(gHeapCalls, 1u);
+  EXPECT_LE(gHeapBytes, 256u + 16u);
+}
+
+// ---- Corner classification of "sl" ----------------------------------------------
+
+struct TSlCase {
+  const char* Name;
+  std::string_view Line;
+  std::int32_t Kind;
+  std::vector<double> Corners;  // X1, Y1, X2, Y2, ...
+};
+
+std::vector<double> StoredCorners(std::int32_t kind) {
+  if (kind == 9) {
+    const TJwwEntSolid2& s = EntSolids2[0];
+    return {s.X1, s.Y1, s.X2, s.Y2};
+  }
+  if (kind == 10) {
+    const TJwwEntSolid3& s = EntSolids3[0];
+    return {s.X1, s.Y1, s.X2, s.Y2, s.X3, s.Y3};
+  }
+  const TJwwEntSolid4& s = EntSolids4[0];
+  return {s.X1, s.Y1, s.X2, s.Y2, s.X3, s.Y3, s.X4, s.Y4};
+}
+
+void PrintTo(const TSlCase& c, std::ostream* os) {
+  *os << c.Line;
+}
+
+class SlTest : public ElementsTest, public ::testing::WithParamInterface<TSlCase> {};
+
+TEST_P(SlTest, Classifies) {
+  const TSlCase& c = GetParam();
+  ParseJwwLine(c.Line);
+  ASSERT_EQ(Order(), (TOrder{{c.Kind, 0}})) << c.Line;
+  EXPECT_EQ(StoredCorners(c.Kind), c.Corners) << c.Line;
+}
+
+const TSlCase kSlCases[] = {
+    {"TwoCornersNeverCompared", "sl 1 1 1 1", 9, {1, 1, 1, 1}},
+    {"Three_P1P2", "sl 0 0 5e-11 5e-11 3 3", 9, {0, 0, 3, 3}},
+    {"Three_P2P3", "sl 0 0 3 3 3 3", 9, {0, 0, 3, 3}},
+    {"Three_P1P3NotCompared", "sl 0 0 1 1 0 0", 10, {0, 0, 1, 1, 0, 0}},
+    {"Three_XApart", "sl 0 0 2e-10 0 3 3", 10, {0, 0, 2e-10, 0, 3, 3}},
+    {"Three_YApart", "sl 0 0 0 -2e-10 3 3", 10, {0, 0, 0, -2e-10, 3, 3}},
+    {"Three_UnreadableIsZero", "sl a b 0 0 c d", 9, {0, 0, 0, 0}},
+    {"Step1_AllEqual", "sl 1 1 1 1 1 1 1 1", 9, {1, 1, 1, 1}},
+    {"Step2_P2P3P4", "sl 0 0 1 1 1 1 1 1", 9, {0, 0, 1, 1}},
+    {"Step3_P1P2_P3P4", "sl 0 0 0 0 2 2 2 2", 9, {0, 0, 2, 2}},
+    {"Step4_P1P4_P2P3", "sl 0 0 1 1 1 1 0 0", 10, {0, 0, 1, 1, 1, 1}},
+    {"Step4_P1P2P4", "sl 0 0 0 0 3 3 0 0", 10, {0, 0, 0, 0, 3, 3}},
+    {"Step5_P4P2", "sl 0 0 1 1 2 2 1 1", 10, {0, 0, 1, 1, 2, 2}},
+    {"Step6_P4P3", "sl 0 0 1 1 2 2 2 2", 10, {0, 0, 1, 1, 2, 2}},
+    {"Step7_P3P1", "sl 0 0 1 1 0 0 3 3", 10, {0, 0, 1, 1, 3, 3}},
+    {"Step8_P3P2", "sl 0 0 1 1 1 1 3 3", 10, {0, 0, 1, 1, 3, 3}},
+    {"Step9_P2P1", "sl 0 0 0 0 2 2 3 3", 10, {0, 0, 2, 2, 3, 3}},
+    {"Step9_WithinTolerance", "sl 0 0 5e-11 -5e-11 2 2 3 3", 10, {0, 0, 2, 2, 3, 3}},
+    {"Step10_Distinct", "sl 0 0 1 0 1 1 0 1", 11, {0, 0, 1, 0, 1, 1, 0, 1}},
+    {"Step10_JustApart", "sl 0 0 2e-10 0 1 1 0 1", 11, {0, 0, 2e-10, 0, 1, 1, 0, 1}},
+    {"Step10_ExtraTokensIgnored", "sl 0 0 1 0 1 1 0 1 0 0", 11, {0, 0, 1, 0, 1, 1, 0, 1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Elements, SlTest, ::testing::ValuesIn(kSlCases),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+// ---- Mode sequences, read from whole files ----------------------------------------
+
+struct TFileCase {
+  const char* File;
+  TOrder Order;
+  void (*Check)();
+};
+
+const TFileCase kFileCases[] = {
+    {"polylines.txt",
+     {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 0}, {1, 5}},
+     [] {
+       const std::int32_t plNo[] = {1, 1, 1, 0, 3, 0};
+       for (std::int32_t i = 0; i < 6; ++i) EXPECT_EQ(EntLines[i].PlNo, plNo[i]) << "line " << i;
+       EXPECT_EQ(EntLines[4].X1, 2.0);
+       EXPECT_EQ(PlCount, 3);
+       EXPECT_FALSE(PlMode);
+     }},
+    {"msg_pairs.txt",
+     {{7, 0}, {4, 0}, {1, 0}, {7, 1}, {1, 1}},
+     [] {
+       const TJwwEntMsg& m = EntMsgs[0];
+       EXPECT_EQ((std::vector<double>{m.LinePart.X1, m.LinePart.Y1, m.LinePart.X2, m.LinePart.Y2}),
+                 (std::vector<double>{2, 2, 3, 3}));
+       EXPECT_EQ(m.TextPart.TextKind, 2);
+       EXPECT_EQ(m.TextPart.Text, "second");
+       EXPECT_EQ(m.TextPart.Num1, 10.0);
+       EXPECT_EQ(EntTexts[0].Text, "plain");
+       EXPECT_EQ(EntLines[0].X1, 6.0);  // after the text, not the held 4 4 5 5
+       // z1 before the held line marks the line part only.
+       EXPECT_EQ(EntMsgs[1].LinePart.Head.ZFlags, 1);
+       EXPECT_EQ(EntMsgs[1].LinePart.X1, 8.0);
+       EXPECT_EQ(EntMsgs[1].Head.ZFlags, 0);
+       EXPECT_EQ(EntMsgs[1].TextPart.Head.Lc, 2);  // text type 1's colour
+       EXPECT_EQ(EntMsgs[1].Head.Lc, 1);
+       EXPECT_EQ(EntLines[1].X1, 1.0);  // "#" ended MsgMode
+       EXPECT_EQ(HeldLine.X1, 8.0);
+       EXPECT_FALSE(MsgMode);
+     }},
+    {"msg_without_line.txt",
+     {{7, 0}, {1, 0}},
+     [] {
+       const TJwwEntLine& l = EntMsgs[0].LinePart;
+       EXPECT_EQ((std::vector<double>{l.X1, l.Y1, l.X2, l.Y2}), (std::vector<double>{0, 0, 1, 0}));
+       EXPECT_EQ(l.Head.Lc, 1);
+       EXPECT_EQ(l.Head.Lt, 1);
+       EXPECT_FALSE(MsgMode);
+     }},
+    {"held_then_other.txt",
+     {{2, 0}, {1, 0}},
+     [] {
+       // The held line was dropped by the circle, which ended MsgMode.
+       EXPECT_EQ(HeldLine.X1, 5.0);
+       EXPECT_EQ(EntLines[0].X1, 7.0);
+       EXPECT_EQ(EntCircles[0].Head.ZFlags, 2);  // marked after the line was held
+     }},
+    {"marks.txt",
+     {{5, 0}, {2, 0}},
+     [] {
+       EXPECT_EQ(EntPoints[0].Head.ZFlags, 5);
+       EXPECT_EQ(EntPoints[0].Head.Lc, 7);
+       EXPECT_EQ(EntCircles[0].Head.ZFlags, 0);
+       EXPECT_EQ(ZFlags, 2);  // marks after the last element wait for the next one
+     }},
+};
+
+TEST_F(ElementsTest, ModeSequencesFromFiles) {
+  for (const TFileCase& c : kFileCases) {
+    ResetJwwData();
+    ASSERT_TRUE(LoadJwwFile(std::string(VT_FIXTURE_DIR "/elements/") + c.File)) << c.File;
+    SCOPED_TRACE(c.File);
+    EXPECT_EQ(Order(), c.Order);
+    c.Check();
+    ExpectInvariants(c.File);
+  }
+}
+
+// ---- Growth and failed allocation -----------------------------------------------
+
+TEST_F(ElementsTest, ListsGrowByThousandsWithoutMoving) {
+  const struct {
+    std::int32_t Lines, Capacity;
+  } steps[] = {{1, 1000}, {1000, 1000}, {1001, 2000}, {2000, 2000}, {2001, 3000}};
+  std::string line;
+  const TJwwEntLine* first = nullptr;
+  std::int32_t read = 0;
+  for (const auto& s : steps) {
+    for (; read < s.Lines; ++read) {
+      line = std::to_string(read) + " 0 1 1";
+      ParseJwwLine(line);
+      if (read == 0) first = &EntLines[0];
+    }
+    EXPECT_EQ(EntLines.Capacity(), s.Capacity) << s.Lines << " lines";
+    EXPECT_EQ(EntOrder.Capacity(), s.Capacity) << s.Lines << " lines";
+    EXPECT_EQ(&EntLines[0], first) << s.Lines << " lines";
+    EXPECT_EQ(EntLines[999].X1, s.Lines >= 1000 ? 999.0 : 0.0) << s.Lines << " lines";
+  }
+}
+
+// A failed allocation at any point of an append leaves every count where it was, and
+// the next append succeeds.
+TEST_F(ElementsTest, FailedAllocationKeepsOrderAndListsInStep) {
+  const TJwwTokens line = Tokens({"1", "2", "3", "4"});
+  for (std::size_t failAt = 1; failAt <= 5; ++failAt) {
+    ResetJwwData();
+    for (int i = 0; i < 1000; ++i) ParseJwwElement(line);
+    ZFlags = 1;
+    gHeapCalls = 0;
+    gFailCall = failAt;
+    bool threw = false;
+    try {
+      ParseJwwElement(line);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    gFailCall = 0;
+    const bool grew = EntLines.Count() == 1001;
+    EXPECT_NE(threw, grew) << "allocation " << failAt;
+    EXPECT_EQ(EntLines.Count(), EntOrder.Count()) << "allocation " << failAt;
+    ExpectInvariants("after the failure");
+    ParseJwwElement(line);
+    EXPECT_EQ(EntLines.Count(), grew ? 1002 : 1001) << "allocation " << failAt;
+  }
+}
+
+}  // namespace
