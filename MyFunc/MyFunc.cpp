@@ -273,23 +273,21 @@ std::int32_t TextToInt(std::string_view text) noexcept {
   if (p != end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
   if (p == end) return 0;
   std::uint32_t magnitude = 0;
-  if (IsDigit(*p) && !(*p == '0' && end - p >= 2 && (p[1] == 'x' || p[1] == 'X'))) {
+  const bool hex = *p == '$' || (*p | 0x20) == 'x' ||
+                   (*p == '0' && end - p >= 2 && (p[1] | 0x20) == 'x');
+  if (!hex) {
+    while (p != end && *p == '0') ++p;  // leading zeros do not count towards the range
+    if (end - p > 10) return 0;
     std::uint64_t value = 0;
     for (; p != end; ++p) {
-      if (!IsDigit(*p)) return 0;
-      value = value * 10 + static_cast<std::uint64_t>(*p - '0');
-      if (value > 2147483648u) return 0;
+      const auto digit = static_cast<unsigned char>(*p - '0');
+      if (digit > 9) return 0;
+      value = value * 10 + digit;
     }
-    if (value == 2147483648u && !negative) return 0;
+    if (value > (negative ? 2147483648u : 2147483647u)) return 0;
     magnitude = static_cast<std::uint32_t>(value);
   } else {
-    if (*p == '$' || *p == 'x' || *p == 'X') {
-      ++p;
-    } else if (*p == '0') {
-      p += 2;
-    } else {
-      return 0;
-    }
+    p += *p == '0' ? 2 : 1;
     if (p == end) return 0;
     while (p != end && *p == '0') ++p;
     if (end - p > 8) return 0;

@@ -26,6 +26,15 @@ std::string RowName(const testing::TestParamInfo<Case>& row) {
   return row.param.name;
 }
 
+// Concatenation by append: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+std::string Cat(std::string_view a, std::string_view b) {
+  std::string s;
+  s.reserve(a.size() + b.size());
+  s.append(a);
+  s.append(b);
+  return s;
+}
+
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // --- TextToInt -------------------------------------------------------------------
@@ -225,7 +234,7 @@ TEST_P(FloatTextTable, Writes) {
   EXPECT_EQ(FloatText(GetParam().value), GetParam().expected);
   std::string appended = "x";
   AppendFloatText(appended, GetParam().value);
-  EXPECT_EQ(appended, std::string("x") + GetParam().expected);
+  EXPECT_EQ(appended, Cat("x", GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FloatTextTable, testing::ValuesIn(kTextCases),
@@ -243,7 +252,7 @@ TEST(IntText, Rows) {
     EXPECT_EQ(IntText(row.value), row.text) << row.value;
     std::string s = "a";
     AppendIntText(s, row.value);
-    EXPECT_EQ(s, std::string("a") + row.text);
+    EXPECT_EQ(s, Cat("a", row.text));
   }
 }
 
@@ -258,8 +267,8 @@ TEST(HexText, Rows) {
     EXPECT_EQ(HexText(row.value), row.text) << row.value;
     std::string s = "a";
     AppendHexText(s, row.value);
-    EXPECT_EQ(s, std::string("a") + row.text);
-    EXPECT_EQ(TextToInt("$" + HexText(row.value)), row.value);
+    EXPECT_EQ(s, Cat("a", row.text));
+    EXPECT_EQ(TextToInt(Cat("$", HexText(row.value))), row.value);
   }
 }
 
@@ -370,15 +379,23 @@ std::string ReferenceText(double value) {
       if (n <= E) {
         text += d + std::string(static_cast<std::size_t>(E - n), '0');
       } else {
-        text += d.substr(0, static_cast<std::size_t>(E)) + "." + d.substr(static_cast<std::size_t>(E));
+        text.append(d, 0, static_cast<std::size_t>(E));
+        text += '.';
+        text.append(d, static_cast<std::size_t>(E));
       }
     } else {
-      text += "0." + std::string(static_cast<std::size_t>(-E), '0') + d;
+      text += "0.";
+      text.append(static_cast<std::size_t>(-E), '0');
+      text += d;
     }
   } else {
     text += d.substr(0, 1);
-    if (n > 1) text += "." + d.substr(1);
-    text += "E" + std::to_string(E - 1);
+    if (n > 1) {
+      text += '.';
+      text.append(d, 1);
+    }
+    text += 'E';
+    text += std::to_string(E - 1);
   }
   return text;
 }
@@ -471,7 +488,7 @@ TEST(FloatTextExact, ManyDoublesAgainstExactExpansion) {
   int failures = 0;
   for (double x : values) {
     const std::string expected = ReferenceText(x);
-    if (FloatText(x) != expected || FloatText(-x) != "-" + expected) {
+    if (FloatText(x) != expected || FloatText(-x) != Cat("-", expected)) {
       char bits[32];
       std::snprintf(bits, sizeof bits, "%.17g", x);
       ADD_FAILURE() << bits << ": " << FloatText(x) << " != " << expected;
@@ -545,9 +562,9 @@ TEST(TextToFloatExact, AgreesWithFromChars) {
     }
     ASSERT_EQ(r.ec, std::errc()) << std::string(text, static_cast<std::size_t>(n));
     ASSERT_EQ(got, expected) << std::string(text, static_cast<std::size_t>(n));
-    const std::string signedText = "-" + std::string(text, static_cast<std::size_t>(n));
+    const std::string signedText = Cat("-", std::string_view(text, static_cast<std::size_t>(n)));
     ASSERT_EQ(TextToFloat(signedText), -expected) << signedText;
-    ASSERT_EQ(TextToFloat("+" + std::string(text, static_cast<std::size_t>(n))), expected);
+    ASSERT_EQ(TextToFloat(Cat("+", std::string_view(text, static_cast<std::size_t>(n)))), expected);
     ++checked;
   }
   EXPECT_GT(checked, 100000);

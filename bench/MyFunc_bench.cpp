@@ -1,0 +1,188 @@
+// Number text against <charconv> and snprintf on CAD-like coordinates. Each subject's
+// time is printed as a ratio to its anchor measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MyFunc/MyFunc.h"
+
+namespace {
+
+// Coordinates as a drawing holds them: mostly short decimals and integers, a good
+// share of full-mantissa values from computed geometry, a few extreme magnitudes.
+std::vector<double> CadValues() {
+  std::mt19937_64 rng(42);
+  std::uniform_real_distribution<double> coordinate(-10000.0, 10000.0);
+  std::vector<double> values;
+  for (int i = 0; i < 4096; ++i) {
+    const auto pick = rng() % 20;
+    const double sign = rng() % 2 ? -1.0 : 1.0;
+    double x;
+    if (pick < 7) {
+      x = coordinate(rng);  // computed: full mantissa
+    } else if (pick < 11) {
+      x = sign * static_cast<double>(rng() % 1000000) / 100.0;  // 12.34 and the like
+    } else if (pick < 14) {
+      x = sign * static_cast<double>(rng() % 80000) / 4.0;  // halves, quarters: 103.75
+    } else if (pick < 18) {
+      x = sign * static_cast<double>(rng() % 2000);  // small integers
+    } else if (pick < 19) {
+      x = sign * static_cast<double>(rng() % 1000) / 1000.0;  // 0.25, 0.125
+    } else {
+      x = sign * std::ldexp(static_cast<double>(rng() % (1ull << 53)), static_cast<int>(rng() % 400) - 250);
+    }
+    values.push_back(x);
+  }
+  return values;
+}
+
+const std::vector<double>& Values() {
+  static const std::vector<double> v = CadValues();
+  return v;
+}
+
+const std::vector<std::string>& FloatTexts() {
+  static const std::vector<std::string> t = [] {
+    std::vector<std::string> r;
+    for (double x : Values()) r.push_back(MyFunc::FloatText(x));
+    return r;
+  }();
+  return t;
+}
+
+const std::vector<std::string>& IntTexts() {
+  static const std::vector<std::string> t = [] {
+    std::mt19937 rng(7);
+    std::vector<std::string> r;
+    for (int i = 0; i < 4096; ++i) {
+      const auto pick = rng() % 4;
+      const auto v = static_cast<std::int32_t>(pick == 0 ? rng() : rng() % (pick == 1 ? 10u : 100000u));
+      r.push_back(MyFunc::IntText(rng() % 2 ? v : -v));
+    }
+    return r;
+  }();
+  return t;
+}
+
+void BM_FloatText(benchmark::State& state) {
+  std::string out;
+  out.reserve(64);
+  for (auto _ : state) {
+    for (double x : Values()) {
+      out.clear();
+      MyFunc::AppendFloatText(out, x);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Values().size()));
+}
+
+void BM_ToCharsGeneral15(benchmark::State& state) {
+  char buffer[64];
+  for (auto _ : state) {
+    for (double x : Values()) {
+      auto r = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 15);
+      benchmark::DoNotOptimize(buffer);
+      benchmark::DoNotOptimize(r.ptr);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Values().size()));
+}
+
+void BM_Snprintf15g(benchmark::State& state) {
+  char buffer[64];
+  for (auto _ : state) {
+    for (double x : Values()) {
+      benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.15g", x));
+      benchmark::DoNotOptimize(buffer);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Values().size()));
+}
+
+void BM_TextToFloat(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const auto& t : FloatTexts()) benchmark::DoNotOptimize(MyFunc::TextToFloat(t));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(FloatTexts().size()));
+}
+
+void BM_FromCharsDouble(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const auto& t : FloatTexts()) {
+      double v = 0;
+      benchmark::DoNotOptimize(std::from_chars(t.data(), t.data() + t.size(), v));
+      benchmark::DoNotOptimize(v);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(FloatTexts().size()));
+}
+
+void BM_TextToInt(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const auto& t : IntTexts()) benchmark::DoNotOptimize(MyFunc::TextToInt(t));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(IntTexts().size()));
+}
+
+void BM_FromCharsInt(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const auto& t : IntTexts()) {
+      int v = 0;
+      benchmark::DoNotOptimize(std::from_chars(t.data(), t.data() + t.size(), v));
+      benchmark::DoNotOptimize(v);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(IntTexts().size()));
+}
+
+BENCHMARK(BM_FloatText);
+BENCHMARK(BM_ToCharsGeneral15);
+BENCHMARK(BM_Snprintf15g);
+BENCHMARK(BM_TextToFloat);
+BENCHMARK(BM_FromCharsDouble);
+BENCHMARK(BM_TextToInt);
+BENCHMARK(BM_FromCharsInt);
+
+// Keeps each run's CPU time per iteration beside the normal console output.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs)
+      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const struct {
+    const char* subject;
+    const char* anchor;
+    const char* goal;
+  } ratios[] = {
+      {"BM_FloatText", "BM_ToCharsGeneral15", "at most 1.0, stretch 0.7"},
+      {"BM_FloatText", "BM_Snprintf15g", "at most 0.33"},
+      {"BM_TextToFloat", "BM_FromCharsDouble", "at most 1.2"},
+      {"BM_TextToInt", "BM_FromCharsInt", "at most 1.2"},
+  };
+  for (const auto& r : ratios) {
+    const auto s = reporter.times.find(r.subject), a = reporter.times.find(r.anchor);
+    if (s == reporter.times.end() || a == reporter.times.end() || a->second <= 0) continue;
+    std::printf("ratio: %s / %s = %.2f (%s)\n", r.subject, r.anchor, s->second / a->second, r.goal);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
