@@ -223,12 +223,9 @@ extern TJwwList<TJwwEntSg> EntSgs;
 
 // ---- Output buffer -------------------------------------------------------------
 
-// One buffered output line: a length byte, then at most 255 bytes, no line end. Held
-// inline so that appending a line never allocates (a tree appends 32767 of them).
+// One buffered output line: at most 255 bytes, no line end.
 struct TJwwOutLine {
-  std::uint8_t Length;
-  char Bytes[255];
-  std::string_view Text() const noexcept { return {Bytes, Length}; }
+  std::string Text;
 };
 extern TJwwList<TJwwOutLine> OutLines;  // OutLines.Count() is the number of lines
 

@@ -11,7 +11,8 @@ namespace JwwGaibu {
 
 namespace {
 
-constexpr std::size_t kMaxLine = sizeof(TJwwOutLine::Bytes);
+// The longest line an entry holds, as the host reads it back.
+constexpr std::size_t kMaxLine = 255;
 
 // Lines are gathered here and handed to the file in blocks of this size.
 constexpr std::size_t kBlockSize = 64 * 1024;
@@ -47,11 +48,11 @@ void WriteLines(TJwwBlockWriter& w) noexcept {
   const std::int32_t count = OutLines.Count();
   if (count == 0) Put(w, "hq\r\n");
   for (std::int32_t i = 0; i < count && !w.Failed; ++i) {
-    const std::string_view line = OutLines[i].Text();
+    const std::string_view line = OutLines[i].Text;
     Put(w, line);
     if (EndsWithQuote(line)) {
       if (i + 1 == count) break;  // the file ends with the quote, without a line end
-      Put(w, OutLines[++i].Text());
+      Put(w, OutLines[++i].Text);
     }
     Put(w, "\r\n");
   }
@@ -87,8 +88,7 @@ void AddOutLine(std::string_view text) {
   TJwwOutLine& entry = OutLines.Add();
   // The cut is by bytes: a double-byte character split at byte 255 loses its tail.
   const std::size_t length = std::min(text.size(), kMaxLine);
-  if (length != 0) std::memcpy(entry.Bytes, text.data(), length);
-  entry.Length = static_cast<std::uint8_t>(length);
+  entry.Text.assign(text.data(), length);
 }
 
 bool SaveJwwFile(const std::filesystem::path& path) {

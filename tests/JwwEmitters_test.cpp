@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::string> BufferedLines() {
   std::vector<std::string> lines;
-  for (std::int32_t i = 0; i < OutLines.Count(); ++i) lines.emplace_back(OutLines[i].Text());
+  for (std::int32_t i = 0; i < OutLines.Count(); ++i) lines.emplace_back(OutLines[i].Text);
   return lines;
 }
 

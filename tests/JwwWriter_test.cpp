@@ -154,7 +154,7 @@ TEST_F(JwwWriterTest, CutsLinesAfter255Bytes) {
   const fs::path path = dir_ / "JWC_TEMP.TXT";
   for (const CutCase& c : cases) {
     FillBuffer({c.text});
-    EXPECT_EQ(std::string(OutLines[0].Text()), c.stored) << c.name;
+    EXPECT_EQ(OutLines[0].Text, c.stored) << c.name;
     ASSERT_TRUE(SaveJwwFile(path)) << c.name;
     EXPECT_EQ(ReadBytes(path), c.stored + "\r\n") << c.name;
   }
@@ -164,17 +164,17 @@ TEST_F(JwwWriterTest, CutsLinesAfter255Bytes) {
 
 TEST_F(JwwWriterTest, GrowsByThousandsAndWritesAllInOrder) {
   std::string expected;
-  const char* first = nullptr;
+  const TJwwOutLine* first = nullptr;
   for (int i = 1; i <= 2001; ++i) {
     const std::string line = "line" + std::to_string(i);
     AddOutLine(line);
-    if (i == 1) first = OutLines[0].Bytes;
+    if (i == 1) first = &OutLines[0];
     expected += line + "\r\n";
     const std::int32_t capacity = OutLines.Capacity();
     const std::int32_t expectedCapacity = i <= 1000 ? 1000 : i <= 2000 ? 2000 : 3000;
     EXPECT_EQ(capacity, expectedCapacity) << "after line " << i;
   }
-  EXPECT_EQ(OutLines[0].Bytes, first) << "entries must not move when the list grows";
+  EXPECT_EQ(&OutLines[0], first) << "entries must not move when the list grows";
   const fs::path path = dir_ / "JWC_TEMP.TXT";
   ASSERT_TRUE(SaveJwwFile(path));
   EXPECT_EQ(ReadBytes(path), expected);
@@ -189,11 +189,11 @@ TEST_F(JwwWriterTest, WritesAcrossManyBlocks) {
     AddOutLine(line);
   }
   for (std::int32_t i = 0; i < OutLines.Count(); ++i) {
-    const std::string line(OutLines[i].Text());
+    const std::string line(OutLines[i].Text);
     expected += line;
     if (!line.empty() && line.back() == '"') {
       if (i + 1 == OutLines.Count()) break;
-      expected += std::string(OutLines[++i].Text());
+      expected += OutLines[++i].Text;
     }
     expected += "\r\n";
   }
