@@ -1,0 +1,262 @@
+// Whole runs of the tree tool: a host's exchange file in, the dialog driven, the
+// exact bytes of the exchange file and the settings file out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "MyFunc/MyFunc.h"
+#include "TreeHarness.h"
+
+namespace {
+
+using namespace TreeTest;
+
+constexpr std::string_view kAttrs = "lg2\r\nly3\r\nlc5\r\nlt2\r\nlw0\r\n";
+
+struct TSegment {
+  double X1, Y1, X2, Y2;
+};
+
+// The segment lines after the five attribute commands.
+std::vector<TSegment> Segments(const std::string& file) {
+  std::vector<TSegment> out;
+  const std::vector<std::string> lines = SplitCrLf(file);
+  for (std::size_t i = 5; i < lines.size(); ++i) {
+    double v[4] = {};
+    std::size_t at = 0;
+    for (double& x : v) {
+      const std::size_t end = std::min(lines[i].find(' ', at), lines[i].size());
+      x = MyFunc::TextToFloat(std::string_view(lines[i]).substr(at, end - at));
+      at = end + 1;
+    }
+    out.push_back({v[0], v[1], v[2], v[3]});
+  }
+  return out;
+}
+
+// Runs with the host fixture (p1 = (100, 50), p2 = (400, 50): trunk direction 0) and
+// the given inputs; returns the exchange file.
+std::string TreeOf(const TInputs& in, const TTempDir& dir) {
+  WriteBytes(dir.Exchange(), Fixture("host.txt"));
+  RunIn(dir, [&in](TForm1& f) { Enter(f, in); });
+  EXPECT_TRUE(hl::LastRun().Closed);
+  return ReadBytes(dir.Exchange());
+}
+
+// Each segment named by the segment whose tip it starts from (0: p1) and by its turn
+// from that parent; its direction and length follow from the parent's.
+struct TExpectedSegment {
+  int Parent;
+  int Turn;  // +1 plus branch, -1 minus branch, 0 the trunk
+};
+
+void ExpectTreeOrder(const std::vector<TSegment>& segs, const std::vector<TExpectedSegment>& want,
+                     double trunk, double h, double r) {
+  ASSERT_EQ(segs.size(), want.size());
+  std::vector<double> dir(want.size() + 1, 0.0), len(want.size() + 1, trunk / r);
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const auto parent = static_cast<std::size_t>(want[i].Parent);
+    const TSegment& s = segs[i];
+    const double startX = parent == 0 ? 100.0 : segs[parent - 1].X2;
+    const double startY = parent == 0 ? 50.0 : segs[parent - 1].Y2;
+    dir[i + 1] = dir[parent] + want[i].Turn * h;
+    len[i + 1] = len[parent] * r;
+    SCOPED_TRACE("segment " + std::to_string(i + 1));
+    EXPECT_NEAR(s.X1, startX, 1e-9);
+    EXPECT_NEAR(s.Y1, startY, 1e-9);
+    EXPECT_NEAR(std::hypot(s.X2 - s.X1, s.Y2 - s.Y1), len[i + 1], 1e-9);
+    EXPECT_NEAR(
+        std::remainder(std::atan2(s.Y2 - s.Y1, s.X2 - s.X1) - dir[i + 1], 2 * std::numbers::pi),
+        0.0, 1e-9);
+  }
+}
+
+TEST(TreeOrder, WorkedExampleThreeLevels) {
+  TTempDir dir;
+  const std::string file = TreeOf({"3", "30", "100", "0.5"}, dir);
+  EXPECT_EQ(file.substr(0, kAttrs.size()), kAttrs);
+  ExpectTreeOrder(Segments(file), {{0, 0}, {1, 1}, {1, -1}, {2, 1}, {2, -1}, {3, 1}, {3, -1}},
+                  100.0, std::numbers::pi / 6, 0.5);
+}
+
+TEST(TreeOrder, FourLevelsWriteEachNodesPairThenItsSubtrees) {
+  TTempDir dir;
+  const std::string file = TreeOf({"4", "20", "60", "0.8", true}, dir);
+  ExpectTreeOrder(Segments(file),
+                  {{0, 0},
+                   {1, 1},
+                   {1, -1},
+                   {2, 1},
+                   {2, -1},
+                   {4, 1},
+                   {4, -1},
+                   {5, 1},
+                   {5, -1},
+                   {3, 1},
+                   {3, -1},
+                   {10, 1},
+                   {10, -1},
+                   {11, 1},
+                   {11, -1}},
+                  60.0, 20.0 / 180.0 * std::numbers::pi, 0.8);
+}
+
+// The exact bytes: attribute commands first (the host's first-seen values, not the
+// later "lg0"/"ly0"/"lc1"), then the segments start to tip.
+TEST(TreeRun, ExactBytesInEachLengthMode) {
+  struct TCase {
+    const char* Name;
+    TInputs In;
+    std::string_view Want;
+  } cases[] = {
+      {"picked distance / 3",
+       {"3", "45", "100", "0.5"},
+       "lg2\r\nly3\r\nlc5\r\nlt2\r\nlw0\r\n"
+       "100 50 200 50\r\n"
+       "200 50 235.355339059327 85.3553390593274\r\n"
+       "200 50 235.355339059327 14.6446609406726\r\n"
+       "235.355339059327 85.3553390593274 235.355339059327 110.355339059327\r\n"
+       "235.355339059327 85.3553390593274 260.355339059327 85.3553390593274\r\n"
+       "235.355339059327 14.6446609406726 260.355339059327 14.6446609406726\r\n"
+       "235.355339059327 14.6446609406726 235.355339059327 -10.3553390593274\r\n"},
+      {"given length 10",
+       {"2", "90", "10", "1", true},
+       "lg2\r\nly3\r\nlc5\r\nlt2\r\nlw0\r\n"
+       "100 50 110 50\r\n"
+       "110 50 110 60\r\n"
+       "110 50 110 40\r\n"},
+      {"one level", {"1", "10", "1", "1"}, "lg2\r\nly3\r\nlc5\r\nlt2\r\nlw0\r\n100 50 400 50\r\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    EXPECT_EQ(TreeOf(c.In, dir), c.Want);
+  }
+}
+
+// 2^15 - 1 segments; the hash pins every digit, on every build of the program.
+TEST(TreeRun, FifteenLevelsGolden) {
+  TTempDir dir;
+  const std::string file = TreeOf({"15", "25", "100", "0.8"}, dir);
+  EXPECT_EQ(SplitCrLf(file).size(), 5u + 32767u);
+  EXPECT_EQ(file.substr(0, kAttrs.size()), kAttrs);
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a64(file)));
+  EXPECT_STREQ(hash, "3868059e4af47fe3");
+}
+
+// Every way out but a successful OK leaves "hq" and does not touch the settings.
+TEST(TreeRun, ClosingWithoutOkWritesHq) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TForm1&)> Act;
+  } cases[] = {
+      {"Cancel clicked", [](TForm1& f) { hl::Click(f.Button2); }},
+      {"Esc", [](TForm1&) { hl::PressEscape(); }},
+      {"Alt+N", [](TForm1&) { hl::PressAlt('N'); }},
+      {"caption close button", [](TForm1&) { hl::CloseByCaption(); }},
+      {"Enter on the focused Cancel",
+       [](TForm1&) {
+         hl::PressTab();
+         hl::PressTab();
+         hl::PressTab();
+         hl::PressEnter();
+       }},
+      {"invalid OK, then Cancel",
+       [](TForm1& f) {
+         hl::TypeInto(f.Edit1, "16");
+         hl::PressEnter();
+         hl::PressEscape();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    WriteBytes(dir.Exchange(), Fixture("host.txt"));
+    WriteBytes(dir.Settings(), "7\r\n1\r\n12.5\r\n80\r\n0.9\r\n");
+    RunIn(dir, c.Act);
+    EXPECT_TRUE(hl::LastRun().Closed);
+    EXPECT_EQ(hl::LastRun().CloseCount, 1);
+    EXPECT_EQ(ReadBytes(dir.Exchange()), "hq\r\n");
+    EXPECT_EQ(ReadBytes(dir.Settings()), "7\r\n1\r\n12.5\r\n80\r\n0.9\r\n");
+  }
+}
+
+TEST(TreeRun, InvalidThenCorrectedGeneratesOnce) {
+  TTempDir dir;
+  WriteBytes(dir.Exchange(), Fixture("host.txt"));
+  RunIn(dir, [](TForm1& f) {
+    hl::TypeInto(f.Edit1, "3");
+    hl::TypeInto(f.Edit4, "0");
+    hl::PressEnter();
+    EXPECT_TRUE(f.Edit4.Focused());
+    EXPECT_FALSE(hl::IsClosed(f));
+    hl::Type("0.5");
+    hl::PressEnter();
+  });
+  const std::string file = ReadBytes(dir.Exchange());
+  EXPECT_EQ(SplitCrLf(file).size(), 5u + 7u);
+  EXPECT_EQ(file.find("lg"), file.rfind("lg"));
+  EXPECT_EQ(ReadBytes(dir.Settings()), "3\r\n0\r\n45\r\n100\r\n0.5\r\n");
+}
+
+TEST(TreeRun, MissingExchangeFile) {
+  {
+    SCOPED_TRACE("OK with a given length: the trunk runs from (0, 0) along +x");
+    TTempDir dir;
+    RunIn(dir, [](TForm1& f) { Enter(f, {"2", "90", "5", "1", true}); });
+    EXPECT_EQ(ReadBytes(dir.Exchange()),
+              "lg0\r\nly0\r\nlc1\r\nlt1\r\nlw0\r\n0 0 5 0\r\n5 0 5 5\r\n5 0 5 -5\r\n");
+  }
+  {
+    SCOPED_TRACE("OK with the picked distance: nothing but the attributes");
+    TTempDir dir;
+    RunIn(dir, [](TForm1&) { hl::PressEnter(); });
+    EXPECT_EQ(ReadBytes(dir.Exchange()), "lg0\r\nly0\r\nlc1\r\nlt1\r\nlw0\r\n");
+    EXPECT_EQ(ReadBytes(dir.Settings()), "4\r\n0\r\n45\r\n100\r\n1\r\n");
+  }
+  {
+    SCOPED_TRACE("Cancel");
+    TTempDir dir;
+    RunIn(dir, [](TForm1&) { hl::PressEscape(); });
+    EXPECT_EQ(ReadBytes(dir.Exchange()), "hq\r\n");
+    EXPECT_FALSE(fs::exists(dir.Settings()));
+  }
+}
+
+// Both files belong to the executable's directory, never to the current one; the
+// directory's name may hold characters whose second Shift-JIS byte is 0x5C.
+TEST(TreeRun, FilesLiveBesideTheExecutable) {
+  for (const char* leaf : {"plain", "表 ソ dir", "a.b"}) {
+    SCOPED_TRACE(leaf);
+    TTempDir dir(leaf);
+    TTempDir elsewhere;
+    WriteBytes(dir.Exchange(), Fixture("host.txt"));
+    WriteBytes(dir.Settings(), "2\r\n1\r\n90\r\n10\r\n1\r\n");
+    const fs::path before = fs::current_path();
+    fs::current_path(elsewhere.Path());
+    RunIn(dir, [](TForm1&) { hl::PressEnter(); });
+    fs::current_path(before);
+    EXPECT_EQ(ReadBytes(dir.Exchange()),
+              "lg2\r\nly3\r\nlc5\r\nlt2\r\nlw0\r\n100 50 110 50\r\n110 50 110 60\r\n110 50 110 "
+              "40\r\n");
+    EXPECT_EQ(ReadBytes(dir.Settings()), "2\r\n1\r\n90\r\n10\r\n1\r\n");
+    EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
+  }
+}
+
+// A person who walks away: Run still returns, and since the form never closed the
+// host's file is left as it was.
+TEST(TreeRun, DriverLeavingTheFormOpenEndsTheRun) {
+  TTempDir dir;
+  WriteBytes(dir.Exchange(), Fixture("host.txt"));
+  RunIn(dir, [](TForm1& f) { hl::TypeInto(f.Edit1, "9"); });
+  EXPECT_TRUE(hl::LastRun().Shown);
+  EXPECT_FALSE(hl::LastRun().Closed);
+  EXPECT_EQ(ReadBytes(dir.Exchange()), Fixture("host.txt"));
+  EXPECT_EQ(hl::LastRun().Title, "Vexmor－ツリー線");
+}
+
+}  // namespace
