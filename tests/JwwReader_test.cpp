@@ -1,0 +1,594 @@
+// The command chain, and reading whole files: line ends, Ctrl-Z, bad bytes, long
+// lines, paths, and files that are missing or are not files.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "JwwGaibu/JwwGaibu.h"
+
+namespace {
+
+using namespace JwwGaibu;
+namespace fs = std::filesystem;
+
+struct LineCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::function<void()> check;
+};
+
+void RunCases(const std::vector<LineCase>& cases) {
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetJwwData();
+    for (const std::string& line : c.lines) ParseJwwLine(line);
+    c.check();
+  }
+}
+
+void ExpectAtDefaults() {
+  EXPECT_TRUE(JwwFileName.empty());
+  EXPECT_EQ(HkValue, 0.0);
+  EXPECT_EQ(HsScales[15], 1.0);
+  EXPECT_EQ(HzsValues[0], 1189.0);
+  EXPECT_EQ(CurAttr.Lg, 0);
+  EXPECT_EQ(CurAttr.Lc, 1);
+  EXPECT_EQ(CurAttr.Lt, 1);
+  EXPECT_TRUE(NeedLg && NeedLy && NeedLc && NeedLt && NeedLw && NeedCn);
+  EXPECT_EQ(CurFont, kDefaultFont);
+  EXPECT_EQ(LgNames[0], "");
+  EXPECT_EQ(HpCount, 0);
+  EXPECT_FALSE(HpPoints[1].Picked);
+  EXPECT_EQ(ZFlags, 0);
+  EXPECT_FALSE(PlMode || MsgMode);
+  EXPECT_EQ(EntOrder.Count(), 0);
+}
+
+TEST(JwwCommands, HeaderValues) {
+  RunCases({
+      {"hk", {"hk 2.5"}, [] { EXPECT_EQ(HkValue, 2.5); }},
+      {"hk alone", {"hk"}, [] { EXPECT_EQ(HkValue, 0.0); }},
+      {"HK is not hk", {"HK 3"}, [] { EXPECT_EQ(HkValue, 0.0); }},
+      {"hs",
+       {"hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16"},
+       [] {
+         for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(HsScales[i], double(i + 1)) << i;
+       }},
+      {"hs with fifteen numbers",
+       {"hs 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2"},
+       [] { EXPECT_EQ(HsScales[0], 1.0); }},
+      {"hzs",
+       {"hzs 420 297"},
+       [] {
+         EXPECT_EQ(HzsValues[0], 420.0);
+         EXPECT_EQ(HzsValues[1], 297.0);
+       }},
+      {"hcw hch hcd hcc",
+       {"hcw 1 2 3 4 5 6 7 8 9 10", "hch 11 12 13 14 15 16 17 18 19 20",
+        "hcd 0.5 0 0 0 0 0 0 0 0 0.25", "hcc 1 2 3 4 5 6 7 8 9 x"},
+       [] {
+         EXPECT_EQ(TextTypes[1].Width, 1.0);
+         EXPECT_EQ(TextTypes[10].Width, 10.0);
+         EXPECT_EQ(TextTypes[1].Height, 11.0);
+         EXPECT_EQ(TextTypes[10].Spacing, 0.25);
+         EXPECT_EQ(TextTypes[9].Color, 9);
+         EXPECT_EQ(TextTypes[10].Color, 0);
+       }},
+      {"hcc with nine numbers",
+       {"hcc 1 2 3 4 5 6 7 8 9"},
+       [] { EXPECT_EQ(TextTypes[1].Color, 2); }},
+      {"bz", {"bz"}, [] { EXPECT_TRUE(BzFlag); }},
+      {"hn", {"hn 1 2 3 4"}, [] { EXPECT_EQ(HnValues[3], 4.0); }},
+      {"hn with three numbers", {"hn 1 2 3"}, [] { EXPECT_EQ(HnValues[0], 0.0); }},
+      {"file= with spaces",
+       {"file=C:\\a b\\c.jww"},
+       [] { EXPECT_EQ(JwwFileName, "C:\\a b\\c.jww"); }},
+      // The name is taken from byte 6 of the token wherever "file=" stands in it.
+      {"file= inside the token", {"xfile=abc"}, [] { EXPECT_EQ(JwwFileName, "=abc"); }},
+      {"file= on a trail byte is no command",
+       {"\x83"
+        "file=abc"},
+       [] { EXPECT_EQ(JwwFileName, ""); }},
+  });
+}
+
+TEST(JwwCommands, TextTypesAndFonts) {
+  RunCases({
+      {"first cn fixes the first type",
+       {"cn3", "cn0 1 2 0.5 4"},
+       [] {
+         EXPECT_EQ(FirstTextType, 3);
+         EXPECT_EQ(FirstCustomTextType.Width, 2.0);
+         EXPECT_EQ(CurTextType, 0);
+         EXPECT_EQ(CustomTextType.Width, 1.0);
+         EXPECT_EQ(CustomTextType.Height, 2.0);
+         EXPECT_EQ(CustomTextType.Spacing, 0.5);
+         EXPECT_EQ(CustomTextType.Color, 4);
+         EXPECT_FALSE(NeedCn);
+       }},
+      {"first cn custom",
+       {"cn0 5 6 7 8"},
+       [] {
+         EXPECT_EQ(FirstTextType, 0);
+         EXPECT_EQ(FirstCustomTextType.Width, 5.0);
+         EXPECT_EQ(FirstCustomTextType.Color, 8);
+       }},
+      {"cn0 with three values is no custom type",
+       {"cn0 5 6 7"},
+       [] {
+         EXPECT_EQ(CurTextType, 0);
+         EXPECT_EQ(CustomTextType.Width, 2.0);
+       }},
+      {"empty font first",
+       {"cn$", "cn$<Mincho>"},
+       [] {
+         EXPECT_EQ(FirstFont, "<Mincho>");
+         EXPECT_EQ(CurFont, "<Mincho>");
+         EXPECT_TRUE(NeedCn);
+       }},
+      {"second font",
+       {"cn$A", "cn$B"},
+       [] {
+         EXPECT_EQ(FirstFont, "A");
+         EXPECT_EQ(CurFont, "B");
+       }},
+      {"empty font after default",
+       {"cn$"},
+       [] {
+         EXPECT_EQ(FirstFont, "");
+         EXPECT_EQ(CurFont, "");
+       }},
+      {"cc9", {"cc3", "cc9"}, [] { EXPECT_EQ(CurTextColor, 0); }},
+      {"cc12", {"cc12"}, [] { EXPECT_EQ(CurTextColor, 1); }},
+      {"cc8", {"cc8"}, [] { EXPECT_EQ(CurTextColor, 8); }},
+      {"cc alone", {"cc5", "cc"}, [] { EXPECT_EQ(CurTextColor, 0); }},
+  });
+}
+
+TEST(JwwCommands, Layers) {
+  RunCases({
+      {"lg alone", {"lg3", "lg"}, [] { EXPECT_EQ(CurAttr.Lg, 0); }},
+      {"lgA", {"lgA"}, [] { EXPECT_EQ(CurAttr.Lg, 10); }},
+      {"lga", {"lga"}, [] { EXPECT_EQ(CurAttr.Lg, 10); }},
+      {"lgF", {"lgF"}, [] { EXPECT_EQ(CurAttr.Lg, 15); }},
+      {"lgG", {"lg3", "lgG"}, [] { EXPECT_EQ(CurAttr.Lg, 0); }},
+      {"lg12 takes one digit", {"lg12"}, [] { EXPECT_EQ(CurAttr.Lg, 1); }},
+      {"lg value",
+       {"lg3 7"},
+       [] {
+         EXPECT_EQ(CurAttr.Lg, 3);
+         EXPECT_EQ(LgValues[3], 7);
+       }},
+      {"ly value in its group",
+       {"lg2", "ly3 7"},
+       [] {
+         EXPECT_EQ(CurAttr.Ly, 3);
+         EXPECT_EQ(LyValues[35], 7);
+       }},
+      {"lgn at current group", {"lg5", "lgnWalls"}, [] { EXPECT_EQ(LgNames[5], "Walls"); }},
+      {"lyn at current layer",
+       {"lgF", "lyF", "lyn\x95\x5C"},
+       [] { EXPECT_EQ(LyNames[255], "\x95\x5C"); }},
+      {"lgn empty", {"lgnX", "lgn"}, [] { EXPECT_EQ(LgNames[0], ""); }},
+  });
+}
+
+TEST(JwwCommands, FirstSeenAttributes) {
+  RunCases({
+      {"two lg lines",
+       {"lg2", "lg4"},
+       [] {
+         EXPECT_EQ(FirstLg, 2);
+         EXPECT_EQ(CurAttr.Lg, 4);
+         EXPECT_FALSE(NeedLg);
+       }},
+      {"two ly lines",
+       {"ly1", "ly9"},
+       [] {
+         EXPECT_EQ(FirstLy, 1);
+         EXPECT_EQ(CurAttr.Ly, 9);
+       }},
+      {"lc lt lw",
+       {"lc5", "lt2", "lw3", "lc6", "lt4", "lw7"},
+       [] {
+         EXPECT_EQ(FirstLc, 5);
+         EXPECT_EQ(FirstLt, 2);
+         EXPECT_EQ(FirstLw, 3);
+         EXPECT_EQ(CurAttr.Lc, 6);
+         EXPECT_EQ(CurAttr.Lt, 4);
+         EXPECT_EQ(CurAttr.Lw, 7);
+         EXPECT_FALSE(NeedLc || NeedLt || NeedLw);
+         EXPECT_TRUE(NeedLg && NeedLy);
+       }},
+      {"first value zero still counts",
+       {"lc", "lc5"},
+       [] {
+         EXPECT_EQ(FirstLc, 0);
+         EXPECT_EQ(CurAttr.Lc, 5);
+       }},
+      {"lc10 with extended colour",
+       {"lc10 123"},
+       [] {
+         EXPECT_EQ(CurAttr.Lc, 10);
+         EXPECT_EQ(ExtColor, 123);
+       }},
+      {"lc10 without second token", {"lc10 123", "lc10"}, [] { EXPECT_EQ(ExtColor, 123); }},
+      {"lc5 with second token", {"lc5 123"}, [] { EXPECT_EQ(ExtColor, 0); }},
+      {"unreadable colour", {"lcx"}, [] { EXPECT_EQ(CurAttr.Lc, 0); }},
+      {"pn", {"pn3"}, [] { EXPECT_EQ(PenNo, 3); }},
+  });
+}
+
+TEST(JwwCommands, MarksAndModes) {
+  RunCases({
+      {"z2 twice", {"z2", "z2"}, [] { EXPECT_EQ(ZFlags, 2); }},
+      {"z1 z5", {"z1", "z5"}, [] { EXPECT_EQ(ZFlags, 17); }},
+      {"all marks", {"z3", "z4", "z1", "z2", "z5"}, [] { EXPECT_EQ(ZFlags, 31); }},
+      {"z6 is no mark", {"z6"}, [] { EXPECT_EQ(ZFlags, 0); }},
+      {"pl twice",
+       {"pl", "pl"},
+       [] {
+         EXPECT_EQ(PlCount, 2);
+         EXPECT_TRUE(PlMode);
+       }},
+      {"msg after pl",
+       {"pl", "msg"},
+       [] {
+         EXPECT_TRUE(MsgMode);
+         EXPECT_FALSE(PlMode);
+         EXPECT_EQ(PlCount, 1);
+       }},
+      {"pl after msg",
+       {"msg", "pl"},
+       [] {
+         EXPECT_FALSE(MsgMode);
+         EXPECT_TRUE(PlMode);
+       }},
+      {"# ends both", {"pl", "#"}, [] { EXPECT_FALSE(PlMode || MsgMode); }},
+  });
+}
+
+TEST(JwwCommands, PickedPoints) {
+  RunCases({
+      {"plain",
+       {"hp1 10 20"},
+       [] {
+         EXPECT_TRUE(HpPoints[1].Picked);
+         EXPECT_EQ(HpPoints[1].X, 10.0);
+         EXPECT_EQ(HpPoints[1].Y, 20.0);
+         EXPECT_EQ(HpPoints[1].PickKind, 0);
+         EXPECT_EQ(HpCount, 1);
+       }},
+      {"ln",
+       {"hp2ln 1 2"},
+       [] {
+         EXPECT_EQ(HpPoints[2].PickKind, 2);
+         EXPECT_EQ(HpPoints[2].X, 1.0);
+       }},
+      {"minus", {"hp3- 1 2"}, [] { EXPECT_EQ(HpPoints[3].PickKind, 1); }},
+      {"ci", {"hp4ci 1 2"}, [] { EXPECT_EQ(HpPoints[4].PickKind, 3); }},
+      {"ch", {"hp99ch 1 2"}, [] { EXPECT_EQ(HpPoints[99].PickKind, 4); }},
+      {"slot 100", {"hp100 1 2"}, [] { EXPECT_EQ(HpCount, 0); }},
+      {"slot 0",
+       {"hp0 1 2"},
+       [] {
+         EXPECT_EQ(HpCount, 0);
+         EXPECT_FALSE(HpPoints[0].Picked);
+       }},
+      {"no slot", {"hp 1 2"}, [] { EXPECT_EQ(HpCount, 0); }},
+      {"one number", {"hp1 10"}, [] { EXPECT_FALSE(HpPoints[1].Picked); }},
+      {"slot given twice counts twice",
+       {"hp1 1 2", "hp1 3 4"},
+       [] {
+         EXPECT_EQ(HpCount, 2);
+         EXPECT_EQ(HpPoints[1].X, 3.0);
+       }},
+      {"unreadable coordinates",
+       {"hp5 a b"},
+       [] {
+         EXPECT_TRUE(HpPoints[5].Picked);
+         EXPECT_EQ(HpPoints[5].X, 0.0);
+       }},
+      // A later suffix overrides: the slot text "1-" is no number.
+      {"minus then ln", {"hp1-ln 1 2"}, [] { EXPECT_EQ(HpCount, 0); }},
+      {"suffix on a trail byte",
+       {"hp3-\x83ln 1 2"},
+       [] {
+         EXPECT_TRUE(HpPoints[3].Picked);
+         EXPECT_EQ(HpPoints[3].PickKind, 1);
+       }},
+  });
+}
+
+TEST(JwwCommands, PickNumber) {
+  RunCases({
+      {"hhp7", {"hhp7"}, [] { EXPECT_EQ(CurAttr.PickNo, 7); }},
+      {"hhp7ci", {"hhp7ci"}, [] { EXPECT_EQ(CurAttr.PickNo, 7); }},
+      {"hhp12ln", {"hhp12ln"}, [] { EXPECT_EQ(CurAttr.PickNo, 12); }},
+      {"hhpx", {"hhp3", "hhpx"}, [] { EXPECT_EQ(CurAttr.PickNo, 0); }},
+      {"hhp1- is not recognised", {"hhp1-"}, [] { EXPECT_EQ(CurAttr.PickNo, 0); }},
+      {"hhp with points is no hp line",
+       {"hhp7 1 2"},
+       [] {
+         EXPECT_EQ(CurAttr.PickNo, 7);
+         EXPECT_EQ(HpCount, 0);
+       }},
+      {"suffix on a trail byte",
+       {"hhp7ci\x83"
+        "ch"},
+       [] { EXPECT_EQ(CurAttr.PickNo, 7); }},
+  });
+}
+
+TEST(JwwCommands, EarlierRowsShadowLater) {
+  RunCases({
+      {"lgn is never lg",
+       {"lgn5 9"},
+       [] {
+         EXPECT_EQ(LgNames[0], "5");
+         EXPECT_TRUE(NeedLg);
+         EXPECT_EQ(LgValues[5], 0);
+       }},
+      {"lyn is never ly",
+       {"lynA"},
+       [] {
+         EXPECT_EQ(LyNames[0], "A");
+         EXPECT_TRUE(NeedLy);
+       }},
+      {"cn$ is never cn",
+       {"cn$3"},
+       [] {
+         EXPECT_EQ(CurFont, "3");
+         EXPECT_TRUE(NeedCn);
+         EXPECT_EQ(CurTextType, 1);
+       }},
+      {"file= wins over every later row",
+       {"lgfile=x"},
+       [] {
+         EXPECT_EQ(JwwFileName, "e=x");
+         EXPECT_TRUE(NeedLg);
+       }},
+      {"begins does not look past a double-byte character",
+       {"\x83lg3"},
+       [] {
+         EXPECT_TRUE(NeedLg);
+         EXPECT_EQ(CurAttr.Lg, 0);
+       }},
+  });
+}
+
+// Lines that no command takes reach the element stage.
+TEST(JwwCommands, UntakenLinesReachElements) {
+  RunCases({
+      {"hs below its count is a bare line",
+       {"hs 1 2 3"},
+       [] {
+         ASSERT_EQ(EntLines.Count(), 1);
+         EXPECT_EQ(EntLines[0].X1, 0.0);
+         EXPECT_EQ(EntLines[0].Y2, 3.0);
+       }},
+      {"hp with one number is no element", {"hp1 10"}, [] { EXPECT_EQ(EntOrder.Count(), 0); }},
+      {"hk alone is no element", {"hk"}, [] { EXPECT_EQ(EntOrder.Count(), 0); }},
+      {"pl numbers the line",
+       {"pl", "pl", "0 0 1 1"},
+       [] {
+         ASSERT_EQ(EntLines.Count(), 1);
+         EXPECT_EQ(EntLines[0].PlNo, 2);
+       }},
+      {"lines without tokens", {"", " \t", "\"", "\x01\x1A"}, [] { ExpectAtDefaults(); }},
+  });
+}
+
+// ---- Files -------------------------------------------------------------------------
+
+class JwwLoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("jww-reader-" + std::to_string(std::random_device{}()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    ResetJwwData();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path Write(const std::string& bytes, const fs::path& name = "JWC_TEMP.TXT") {
+    const fs::path p = dir_ / name;
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    EXPECT_TRUE(out) << p;
+    return p;
+  }
+
+  fs::path dir_;
+};
+
+struct FileCase {
+  const char* name;
+  std::string bytes;
+  std::function<void()> check;
+};
+
+TEST_F(JwwLoad, LineEndsAndCtrlZ) {
+  using namespace std::string_literals;
+  const std::vector<FileCase> cases = {
+      {"empty file", "", ExpectAtDefaults},
+      {"LF", "hk 2\nlg3\n",
+       [] {
+         EXPECT_EQ(HkValue, 2.0);
+         EXPECT_EQ(CurAttr.Lg, 3);
+       }},
+      {"CR LF", "hk 2\r\nlg3\r\n",
+       [] {
+         EXPECT_EQ(HkValue, 2.0);
+         EXPECT_EQ(CurAttr.Lg, 3);
+       }},
+      {"last line without end", "hk 2\nlg3", [] { EXPECT_EQ(CurAttr.Lg, 3); }},
+      {"last line CR only", "hk 2\nlg3\r", [] { EXPECT_EQ(CurAttr.Lg, 3); }},
+      {"lone CR is dropped and joins", "hk 2\r5\nlg\r3\n",
+       [] {
+         EXPECT_EQ(HkValue, 25.0);
+         EXPECT_EQ(CurAttr.Lg, 3);
+       }},
+      {"CR CR LF", "hk 7\r\r\nlg3\n",
+       [] {
+         EXPECT_EQ(HkValue, 7.0);
+         EXPECT_EQ(CurAttr.Lg, 3);
+       }},
+      {"empty lines", "\n\r\n\nlg3\n\n", [] { EXPECT_EQ(CurAttr.Lg, 3); }},
+      {"Ctrl-Z first byte", "\x1Ahk 2\nlg3\n", ExpectAtDefaults},
+      {"Ctrl-Z starts a line", "hk 2\n\x1Alg3\nlw4\n",
+       [] {
+         EXPECT_EQ(HkValue, 2.0);
+         EXPECT_TRUE(NeedLg);
+         EXPECT_TRUE(NeedLw);
+       }},
+      {"Ctrl-Z after CR LF", "hk 2\r\n\x1A\r\nlg3\r\n",
+       [] {
+         EXPECT_EQ(HkValue, 2.0);
+         EXPECT_TRUE(NeedLg);
+       }},
+      {"Ctrl-Z after a lone CR is a byte", "hk 2\n\r\x1Alg3\n", [] { EXPECT_EQ(CurAttr.Lg, 3); }},
+      {"Ctrl-Z inside a line",
+       "lg\x1A"
+       "3\nlw4\n",
+       [] {
+         EXPECT_EQ(CurAttr.Lg, 3);
+         EXPECT_EQ(CurAttr.Lw, 4);
+       }},
+      {"Ctrl-Z at the very end", "lg3\n\x1A", [] { EXPECT_EQ(CurAttr.Lg, 3); }},
+      {"NUL bytes",
+       "h\0k 2\n\0\nlg\0"
+       "3\n"s,
+       [] {
+         EXPECT_EQ(HkValue, 2.0);
+         EXPECT_EQ(CurAttr.Lg, 3);
+       }},
+      {"0xFE and 0xFF", "\xFEhk\xFF 3\n\xFF\xFE\n", [] { EXPECT_EQ(HkValue, 3.0); }},
+      {"control bytes",
+       "\x01lg\x02"
+       "4\x7F\n\x1B\x08\n",
+       [] { EXPECT_EQ(CurAttr.Lg, 4); }},
+      {"more than 32 tokens",
+       "hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 "
+       "31 32 33 34 35\nlg3\n",
+       [] {
+         EXPECT_EQ(HsScales[15], 16.0);
+         EXPECT_EQ(CurAttr.Lg, 3);
+       }},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetJwwData();
+    EXPECT_TRUE(LoadJwwFile(Write(c.bytes)));
+    c.check();
+  }
+}
+
+// Lines that run across the reader's internal chunks, and one of tens of megabytes.
+TEST_F(JwwLoad, LongLinesAndChunkEdges) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  struct Case {
+    const char* name;
+    std::size_t nameBytes;  // the "lgn" line's name
+    std::string lineEnd;
+    std::string tail;
+    bool lgApplied;
+  };
+  const std::vector<Case> cases = {
+      {"30 MB line", 30 * kMiB, "\r\n", "lg5\n", true},
+      {"LF last byte of a chunk, Ctrl-Z next", kMiB - 4, "\n", "\x1Alg5\n", false},
+      {"CR last byte of a chunk", kMiB - 4, "\r\n", "lg5", true},
+      {"LF first byte of a chunk, Ctrl-Z next", kMiB - 3, "\n", "\x1Alg5\n", false},
+      {"line ends exactly at a chunk", kMiB - 4, "\n", "lg5\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetJwwData();
+    EXPECT_TRUE(LoadJwwFile(Write("lgn" + std::string(c.nameBytes, 'N') + c.lineEnd + c.tail)));
+    EXPECT_EQ(LgNames[0].size(), c.nameBytes);
+    EXPECT_EQ(CurAttr.Lg, c.lgApplied ? 5 : 0);
+  }
+}
+
+TEST_F(JwwLoad, BinaryGarbage) {
+  std::mt19937 rng(12345);
+  std::string bytes(4 * (std::size_t{1} << 20), '\0');
+  for (char& b : bytes) b = static_cast<char>(rng() & 0xFF);
+  EXPECT_TRUE(LoadJwwFile(Write(bytes)));
+
+  // One garbage line (no LF, no Ctrl-Z to end the file) and a command after it.
+  ResetJwwData();
+  for (char& b : bytes) {
+    if (b == '\n') b = 'x';
+  }
+  bytes[0] = 'x';
+  EXPECT_TRUE(LoadJwwFile(Write(bytes + "\nhk 9\n")));
+  EXPECT_EQ(HkValue, 9.0);
+}
+
+TEST_F(JwwLoad, NoFileLeavesDefaults) {
+  fs::create_directories(dir_ / "JWC_TEMP.TXT");
+  const std::vector<std::pair<const char*, fs::path>> cases = {
+      {"missing file", dir_ / "none.txt"},
+      {"missing directory", dir_ / "none" / "JWC_TEMP.TXT"},
+      {"directory in place of the file", dir_ / "JWC_TEMP.TXT"},
+      {"empty path", fs::path()},
+  };
+  for (const auto& [name, path] : cases) {
+    SCOPED_TRACE(name);
+    ResetJwwData();
+    EXPECT_FALSE(LoadJwwFile(path));
+    ExpectAtDefaults();
+  }
+}
+
+// "表" and "ソ" end in 0x5C in Shift-JIS: a byte-wise path would split there.
+TEST_F(JwwLoad, JapaneseDirectoryWithSpace) {
+  const fs::path sub = dir_ / fs::path(u8"表 ソ\u30D5\u30A9\u30EB\u30C0");
+  fs::create_directories(sub);
+  const fs::path file = sub / "JWC_TEMP.TXT";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "hp1 10 20\r\nhp2 30 40\r\n";
+  }
+  EXPECT_TRUE(LoadJwwFile(file));
+  EXPECT_EQ(HpPoints[2].Y, 40.0);
+}
+
+// A whole file as the host writes it: header, attributes, picked points, elements.
+TEST(JwwLoadFixture, TypicalFile) {
+  ResetJwwData();
+  ASSERT_TRUE(LoadJwwFile(fs::path(VT_FIXTURE_DIR) / "reader" / "typical.txt"));
+  EXPECT_EQ(JwwFileName, "C:\\JWW\\\x95\x5C\x8E\xA6 \x83\x5C\x83t\x83g\\plan.jww");
+  EXPECT_EQ(HzsValues[0], 420.0);
+  EXPECT_EQ(FirstLg, 2);
+  EXPECT_EQ(FirstLy, 10);
+  EXPECT_EQ(FirstLc, 5);
+  EXPECT_EQ(FirstLt, 2);
+  EXPECT_EQ(FirstLw, 1);
+  EXPECT_EQ(CurAttr.Lc, 3);
+  EXPECT_EQ(LgNames[2], "\x95\xBD\x96\xCA");
+  EXPECT_EQ(FirstFont, "<\x82\x6C\x82\x72");  // the name is token 0: a space ends it
+  EXPECT_EQ(HpPoints[1].X, 100.5);
+  EXPECT_EQ(HpPoints[1].Y, -20.0);
+  EXPECT_EQ(HpPoints[2].X, 300.0);
+  EXPECT_EQ(HpPoints[2].PickKind, 2);
+  EXPECT_EQ(HpCount, 2);
+  EXPECT_EQ(EntOrder.Count(), 2);  // a line and a circle; the rest follows the Ctrl-Z
+  EXPECT_EQ(CurAttr.Lg, 2);
+}
+
+}  // namespace
