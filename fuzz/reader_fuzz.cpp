@@ -1,0 +1,108 @@
+// Arbitrary bytes through the reader, once line by line and once as a file; after each
+// pass the element lists must agree with EntOrder and the state must stay in range.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "JwwGaibu/JwwGaibu.h"
+
+namespace {
+
+using namespace JwwGaibu;
+
+[[noreturn]] void Fail(const char* what, std::int64_t value) {
+  std::fprintf(stderr, "reader_fuzz: %s (%lld)\n", what, static_cast<long long>(value));
+  std::abort();
+}
+
+void Require(bool ok, const char* what, std::int64_t value = 0) {
+  if (!ok) Fail(what, value);
+}
+
+void CheckText(const TJwwEntText& e) {
+  Require(e.Font.size() <= 255, "font longer than 255 bytes",
+          static_cast<std::int64_t>(e.Font.size()));
+  Require(e.Text.size() <= 255, "text longer than 255 bytes",
+          static_cast<std::int64_t>(e.Text.size()));
+}
+
+void CheckState() {
+  const std::int32_t counts[16] = {
+      0,
+      EntLines.Count(),
+      EntCircles.Count(),
+      EntArcs.Count(),
+      EntTexts.Count(),
+      EntPoints.Count(),
+      EntPointsEx.Count(),
+      EntMsgs.Count(),
+      EntBlks.Count(),
+      EntSolids2.Count(),
+      EntSolids3.Count(),
+      EntSolids4.Count(),
+      EntScs.Count(),
+      EntSes.Count(),
+      EntSos.Count(),
+      EntSgs.Count(),
+  };
+  std::int64_t sum = 0;
+  for (std::int32_t c : counts) sum += c;
+  Require(EntOrder.Count() == sum, "EntOrder count differs from the lists", EntOrder.Count());
+  std::int32_t next[16] = {};
+  for (std::int32_t i = 0; i < EntOrder.Count(); ++i) {
+    const TJwwEntRef r = EntOrder[i];
+    Require(r.Kind >= 1 && r.Kind <= 15, "EntOrder kind out of range", r.Kind);
+    const std::size_t k = static_cast<std::size_t>(r.Kind);
+    Require(r.Index == next[k], "EntOrder index out of sequence", r.Index);
+    ++next[k];
+  }
+  for (std::size_t k = 1; k <= 15; ++k)
+    Require(next[k] == counts[k], "kind count mismatch", static_cast<std::int64_t>(k));
+
+  Require(CurAttr.Lg >= 0 && CurAttr.Lg <= 15, "CurAttr.Lg out of range", CurAttr.Lg);
+  Require(CurAttr.Ly >= 0 && CurAttr.Ly <= 15, "CurAttr.Ly out of range", CurAttr.Ly);
+  Require(CurTextColor >= 0 && CurTextColor <= 8, "CurTextColor out of range", CurTextColor);
+  EntTexts.ForEach(CheckText);
+  EntMsgs.ForEach([](const TJwwEntMsg& m) { CheckText(m.TextPart); });
+  EntLines.ForEach([](const TJwwEntLine& l) {
+    Require(l.PlNo >= 0 && l.PlNo <= PlCount, "PlNo beyond PlCount", l.PlNo);
+  });
+}
+
+std::filesystem::path TempFile() {
+  static const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("reader_fuzz_" + std::to_string(std::random_device{}()) + ".txt");
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+  ResetJwwData();
+  for (std::size_t start = 0; start <= bytes.size();) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    ParseJwwLine(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  CheckState();
+
+  ResetJwwData();
+  {
+    std::ofstream out(TempFile(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  Require(LoadJwwFile(TempFile()), "an existing file did not load");
+  CheckState();
+
+  FreeJwwData();
+  return 0;
+}
