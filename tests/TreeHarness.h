@@ -49,8 +49,13 @@ class TTempDir {
     static std::atomic<int> serial{0};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "vt-tree-";
-    if (info != nullptr) name += std::string(info->test_suite_name()) + "-" + info->name();
-    name += "-" + std::to_string(serial++);
+    if (info != nullptr) {
+      name += info->test_suite_name();
+      name += '-';
+      name += info->name();
+    }
+    name += '-';
+    name += std::to_string(serial++);
     for (char& c : name) {
       if (c == '/') c = '_';
     }
