@@ -11,7 +11,7 @@ namespace JwwGaibu {
 
 namespace {
 
-// The longest line an entry holds, as the host reads it back.
+// The most bytes one buffered line keeps.
 constexpr std::size_t kMaxLine = 255;
 
 // Lines are gathered here and handed to the file in blocks of this size.
@@ -31,9 +31,15 @@ void FlushBlock(TJwwBlockWriter& w) noexcept {
   w.Used = 0;
 }
 
-// A buffered line plus CR LF always fits in what is left after a flush.
 void Put(TJwwBlockWriter& w, std::string_view bytes) noexcept {
   if (kBlockSize - w.Used < bytes.size()) FlushBlock(w);
+  // Entries filled by AddOutLine never come near a block; one set by hand might.
+  if (bytes.size() > kBlockSize) {
+    if (!w.Failed && std::fwrite(bytes.data(), 1, bytes.size(), w.File) != bytes.size()) {
+      w.Failed = true;
+    }
+    return;
+  }
   if (!bytes.empty()) std::memcpy(w.Block + w.Used, bytes.data(), bytes.size());
   w.Used += bytes.size();
 }
