@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "MyFunc/FloatDigits.h"
@@ -367,10 +368,17 @@ double TextToFloat(std::string_view text) noexcept {
   double value = 0;
   const auto result = std::from_chars(number, end, value);
   if (result.ec == std::errc::result_out_of_range) {
-    // Beyond the double range reads as 0 like unreadable text; below it, the nearest
-    // double is a zero of the text's sign.
-    if (scale + significant > 0) return 0;
-    return negative ? -0.0 : 0.0;
+    // Below the double range the nearest double is a zero of the text's sign.
+    if (scale + significant <= 0) return negative ? -0.0 : 0.0;
+    // Above it the value reads as 0 like unreadable text, except up to FloatText's
+    // text of the largest double, 1.79769313486232E308, which lies beyond that double
+    // and must read back: it, and everything between, gives the largest double.
+    std::uint64_t leading = mantissa;
+    for (int i = significant; i < 19; ++i) leading *= 10;
+    constexpr std::uint64_t kLargestText = 1797693134862320000u;
+    if (scale + significant == 309 && (leading < kLargestText || (leading == kLargestText && !truncated)))
+      return negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    return 0;
   }
   if (result.ec != std::errc() || result.ptr != end) return 0;
   return value;

@@ -142,6 +142,17 @@ const TFloatCase kFloatCases[] = {
     {"underflow", "1e-400", 0},
     {"overflow", "1e400", 0},
     {"overflow_negative", "-1e400", 0},
+    {"largest_double_text", "1.79769313486232E308", std::numeric_limits<double>::max()},
+    {"largest_double_text_negative", "-1.79769313486232E308", -std::numeric_limits<double>::max()},
+    {"between_largest_and_its_text", "1.797693134862319E308", std::numeric_limits<double>::max()},
+    {"largest_text_long_form", "179769313486232000000000000000000000000000000000000000000000000000000"
+                               "000000000000000000000000000000000000000000000000000000000000000000000"
+                               "000000000000000000000000000000000000000000000000000000000000000000000"
+                               "000000000000000000000000000000000000000000000000000000000000000000000"
+                               "000000000000000000000000000000000", std::numeric_limits<double>::max()},
+    {"just_above_largest_text", "1.797693134862320000000000001E308", 0},
+    {"above_largest_text", "1.79769313486233E308", 0},
+    {"overflow_below_1_8e308", "1.7999E308", 0},
     {"long_overflow", "123456789012345678901234567890e300", 0},
     {"empty", "", 0},
     {"lone_blank", " ", 0},
