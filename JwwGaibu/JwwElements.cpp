@@ -3,6 +3,7 @@
 // one reference to EntOrder, so the drawing can be visited kind by kind or as read.
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -349,18 +350,44 @@ constexpr TJwwForm kForms[] = {
     {{}, Exactly, 4, AddLine},             // 14: kind 1, or HeldLine in MsgMode
 };
 
+constexpr std::size_t kFormCount = std::size(kForms);
+
+constexpr bool CountFits(const TJwwForm& form, std::int32_t count) {
+  return form.Test == Exactly ? count == form.N : count >= form.N;
+}
+
+// For each token count, the rows whose count condition it meets, still in table order:
+// a four-token line, by far the most common, then looks at three rows, not fourteen.
+struct TRowsByCount {
+  std::uint8_t Rows[33][kFormCount];
+  std::uint8_t Size[33];
+};
+
+constexpr TRowsByCount kRowsByCount = [] {
+  TRowsByCount r{};
+  for (std::int32_t count = 0; count <= 32; ++count) {
+    const auto c = static_cast<std::size_t>(count);
+    for (std::size_t row = 0; row < kFormCount; ++row) {
+      if (CountFits(kForms[row], count)) r.Rows[c][r.Size[c]++] = static_cast<std::uint8_t>(row);
+    }
+  }
+  return r;
+}();
+
 }  // namespace
 
 void ParseJwwElement(const TJwwTokens& t) {
-  for (const TJwwForm& form : kForms) {
-    if (form.Test == Exactly ? t.Count != form.N : t.Count < form.N) continue;
+  if (t.Count < 0 || t.Count > 32) return;
+  const auto c = static_cast<std::size_t>(t.Count);
+  for (std::size_t i = 0; i < kRowsByCount.Size[c]; ++i) {
+    const TJwwForm& form = kForms[kRowsByCount.Rows[c][i]];
     if (form.Keywords.empty()) {
       form.Handler(t, 0);
       return;
     }
-    for (std::size_t i = 0; i < form.Keywords.size(); ++i) {
-      if (t.Tok[0] == form.Keywords[i]) {
-        form.Handler(t, static_cast<std::int32_t>(i));
+    for (std::size_t k = 0; k < form.Keywords.size(); ++k) {
+      if (t.Tok[0] == form.Keywords[k]) {
+        form.Handler(t, static_cast<std::int32_t>(k));
         return;
       }
     }
