@@ -18,7 +18,7 @@ struct TDecimal {
 // others return false for values outside the range they handle.
 TDecimal RoundGeneral(double magnitude) noexcept;
 bool RoundInteger(double magnitude, TDecimal& out) noexcept;  // integers below 10^15
-bool RoundExact(double magnitude, TDecimal& out) noexcept;    // normal values, 1e-10 to 1e17
+bool RoundExact(double magnitude, TDecimal& out) noexcept;    // normal values, about 1e-10 to 1e18
 TDecimal RoundDecimal(double magnitude) noexcept;             // the paths in FloatText's order
 
 // The text of a value from its rounded digits (sign not included); returns the end.
