@@ -1,4 +1,4 @@
-// Number text and plane geometry (design Part 1.1).
+// Number text and plane geometry.
 #include "MyFunc/MyFunc.h"
 
 #include <charconv>
@@ -298,7 +298,7 @@ std::int32_t TextToInt(std::string_view text) noexcept {
       magnitude = (magnitude << 4) | static_cast<std::uint32_t>(v);
     }
   }
-  // A sign before a hexadecimal prefix negates the pattern (the design leaves it open).
+  // A sign before a hexadecimal prefix negates the pattern.
   if (negative) magnitude = 0u - magnitude;
   return static_cast<std::int32_t>(magnitude);
 }

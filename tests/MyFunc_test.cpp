@@ -1,4 +1,4 @@
-// Number text and plane geometry (design Part 1.1): the design's tables row by row,
+// Number text and plane geometry: the documented tables row by row,
 // then FloatText and TextToFloat against exact references on many values.
 #include <gtest/gtest.h>
 
@@ -357,7 +357,7 @@ bool Increment(std::string& digits) {
   return true;
 }
 
-// The design's text of a finite non-zero double, by the design's words, written
+// The documented text of a finite non-zero double, built from its rules alone,
 // without any of FloatText's code.
 std::string ReferenceText(double value) {
   TExact exact = ExactDecimal(std::fabs(value));
