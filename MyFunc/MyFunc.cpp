@@ -12,7 +12,9 @@
 namespace MyFunc {
 namespace {
 
-constexpr bool IsDigit(char c) noexcept { return static_cast<unsigned char>(c - '0') < 10; }
+constexpr bool IsDigit(char c) noexcept {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
 
 constexpr int HexValue(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
@@ -274,8 +276,8 @@ std::int32_t TextToInt(std::string_view text) noexcept {
   if (p != end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
   if (p == end) return 0;
   std::uint32_t magnitude = 0;
-  const bool hex = *p == '$' || (*p | 0x20) == 'x' ||
-                   (*p == '0' && end - p >= 2 && (p[1] | 0x20) == 'x');
+  const bool hex =
+      *p == '$' || (*p | 0x20) == 'x' || (*p == '0' && end - p >= 2 && (p[1] | 0x20) == 'x');
   if (!hex) {
     while (p != end && *p == '0') ++p;  // leading zeros do not count towards the range
     if (end - p > 10) return 0;
@@ -376,7 +378,8 @@ double TextToFloat(std::string_view text) noexcept {
     std::uint64_t leading = mantissa;
     for (int i = significant; i < 19; ++i) leading *= 10;
     constexpr std::uint64_t kLargestText = 1797693134862320000u;
-    if (scale + significant == 309 && (leading < kLargestText || (leading == kLargestText && !truncated)))
+    if (scale + significant == 309 &&
+        (leading < kLargestText || (leading == kLargestText && !truncated)))
       return negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
     return 0;
   }

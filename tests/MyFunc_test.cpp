@@ -98,8 +98,7 @@ TEST_P(TextToIntTable, Reads) {
   EXPECT_EQ(TextToInt(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TextToIntTable, testing::ValuesIn(kIntCases),
-                         RowName<TIntCase>);
+INSTANTIATE_TEST_SUITE_P(Rows, TextToIntTable, testing::ValuesIn(kIntCases), RowName<TIntCase>);
 
 // --- TextToFloat -----------------------------------------------------------------
 
@@ -145,11 +144,13 @@ const TFloatCase kFloatCases[] = {
     {"largest_double_text", "1.79769313486232E308", std::numeric_limits<double>::max()},
     {"largest_double_text_negative", "-1.79769313486232E308", -std::numeric_limits<double>::max()},
     {"between_largest_and_its_text", "1.797693134862319E308", std::numeric_limits<double>::max()},
-    {"largest_text_long_form", "179769313486232000000000000000000000000000000000000000000000000000000"
-                               "000000000000000000000000000000000000000000000000000000000000000000000"
-                               "000000000000000000000000000000000000000000000000000000000000000000000"
-                               "000000000000000000000000000000000000000000000000000000000000000000000"
-                               "000000000000000000000000000000000", std::numeric_limits<double>::max()},
+    {"largest_text_long_form",
+     "179769313486232000000000000000000000000000000000000000000000000000000"
+     "000000000000000000000000000000000000000000000000000000000000000000000"
+     "000000000000000000000000000000000000000000000000000000000000000000000"
+     "000000000000000000000000000000000000000000000000000000000000000000000"
+     "000000000000000000000000000000000",
+     std::numeric_limits<double>::max()},
     {"just_above_largest_text", "1.797693134862320000000000001E308", 0},
     {"above_largest_text", "1.79769313486233E308", 0},
     {"overflow_below_1_8e308", "1.7999E308", 0},
@@ -248,8 +249,7 @@ TEST_P(FloatTextTable, Writes) {
   EXPECT_EQ(appended, Cat("x", GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FloatTextTable, testing::ValuesIn(kTextCases),
-                         RowName<TTextCase>);
+INSTANTIATE_TEST_SUITE_P(Rows, FloatTextTable, testing::ValuesIn(kTextCases), RowName<TTextCase>);
 
 // --- IntText, HexText ------------------------------------------------------------
 
@@ -257,8 +257,12 @@ TEST(IntText, Rows) {
   const struct {
     std::int32_t value;
     const char* text;
-  } rows[] = {{0, "0"},    {7, "7"}, {-7, "-7"}, {2147483647, "2147483647"},
-              {-2147483647 - 1, "-2147483648"}, {1000, "1000"}};
+  } rows[] = {{0, "0"},
+              {7, "7"},
+              {-7, "-7"},
+              {2147483647, "2147483647"},
+              {-2147483647 - 1, "-2147483648"},
+              {1000, "1000"}};
   for (const auto& row : rows) {
     EXPECT_EQ(IntText(row.value), row.text) << row.value;
     std::string s = "a";
@@ -271,9 +275,16 @@ TEST(HexText, Rows) {
   const struct {
     std::int32_t value;
     const char* text;
-  } rows[] = {{0, "0"},           {9, "9"},           {10, "A"},       {15, "F"},
-              {16, "10"},         {255, "FF"},        {-1, "FFFFFFFF"}, {-2147483647 - 1, "80000000"},
-              {2147483647, "7FFFFFFF"}, {0xABCDE, "ABCDE"}};
+  } rows[] = {{0, "0"},
+              {9, "9"},
+              {10, "A"},
+              {15, "F"},
+              {16, "10"},
+              {255, "FF"},
+              {-1, "FFFFFFFF"},
+              {-2147483647 - 1, "80000000"},
+              {2147483647, "7FFFFFFF"},
+              {0xABCDE, "ABCDE"}};
   for (const auto& row : rows) {
     EXPECT_EQ(HexText(row.value), row.text) << row.value;
     std::string s = "a";
@@ -367,7 +378,8 @@ std::string ReferenceText(double value) {
   if (d.size() > 18) {
     const std::string rest = d.substr(18);
     d.resize(18);
-    const bool above = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
+    const bool above =
+        rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
     const bool tie = rest[0] == '5' && !above;
     if ((above || (tie && (d[17] - '0') % 2 == 1)) && Increment(d)) {
       ++E;
@@ -459,7 +471,8 @@ std::vector<double> MakeHardDoubles() {
     char text[48];
     const int p = static_cast<int>(rng() % 600) - 320;
     std::snprintf(text, sizeof text, "%015llu5e%d",
-                  static_cast<unsigned long long>(rng() % 900000000000000ull + 100000000000000ull), p);
+                  static_cast<unsigned long long>(rng() % 900000000000000ull + 100000000000000ull),
+                  p);
     double x = 0;
     const auto r = std::from_chars(text, text + std::strlen(text), x);
     if (r.ec != std::errc() || x == 0 || !std::isfinite(x)) continue;
@@ -476,7 +489,9 @@ std::vector<double> MakeHardDoubles() {
       const long double lo = 1e18L / pow5, hi = 1e19L / pow5;
       if (lo >= 9007199254740992.0L) break;
       const long double span = (hi < 9007199254740992.0L ? hi : 9007199254740992.0L) - lo;
-      auto m = static_cast<std::uint64_t>(lo + span * static_cast<long double>(rng() % 1000000) / 1e6L) | 1u;
+      auto m =
+          static_cast<std::uint64_t>(lo + span * static_cast<long double>(rng() % 1000000) / 1e6L) |
+          1u;
       values.push_back(std::ldexp(static_cast<double>(m), -j));
     }
   }
@@ -520,8 +535,8 @@ TEST(FloatTextExact, FastPathsMatchTheGeneralPath) {
       const bool taken = path == 0 ? detail::RoundInteger(x, fast) : detail::RoundExact(x, fast);
       if (!taken) continue;
       (path == 0 ? integerTaken : exactTaken)++;
-      const bool same = fast.significand == general.significand && fast.exponent == general.exponent &&
-                        fast.count == general.count;
+      const bool same = fast.significand == general.significand &&
+                        fast.exponent == general.exponent && fast.count == general.count;
       // RoundInteger keeps an integer's trailing zeros, which fixed notation writes anyway.
       char a[40], b[40];
       *detail::FormatDecimal(a, fast) = 0;
@@ -584,8 +599,9 @@ TEST(TextToFloatExact, AgreesWithFromChars) {
 // --- Locale ----------------------------------------------------------------------
 
 TEST(NumberText, IgnoresACommaLocale) {
-  const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE",
-                              "fr_FR",       "nl_NL.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8", "German_Germany.1252"};
+  const char* candidates[] = {
+      "de_DE.UTF-8", "de_DE.utf8",  "fr_FR.UTF-8", "fr_FR.utf8",  "de_DE",
+      "fr_FR",       "nl_NL.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8", "German_Germany.1252"};
   const std::string savedAll = std::setlocale(LC_ALL, nullptr);
   const char* chosen = nullptr;
   for (const char* name : candidates) {
