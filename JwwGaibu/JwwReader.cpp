@@ -24,15 +24,24 @@ using MyFunc::TextToInt;
 
 // ---- Searching token 0 -------------------------------------------------------------
 
+// Keywords are a few bytes long: a plain loop beats a call to memcmp per row.
+bool HasPrefix(std::string_view s, std::string_view key) noexcept {
+  if (s.size() < key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (s[i] != key[i]) return false;
+  }
+  return true;
+}
+
 // Position of the first occurrence of `key` in `s` that starts on a character, not on
 // the second byte of a double-byte one; npos when there is none.
 std::size_t FindAtCharStart(std::string_view s, std::string_view key) noexcept {
-  std::size_t boundary = 0;  // always the start of a character
-  for (std::size_t pos = s.find(key); pos != std::string_view::npos; pos = s.find(key, pos + 1)) {
-    while (boundary < pos) {
-      boundary += IsJwwLeadByte(static_cast<unsigned char>(s[boundary])) ? 2u : 1u;
-    }
-    if (boundary == pos) return pos;
+  if (key.empty() || s.size() < key.size()) return std::string_view::npos;
+  const std::size_t last = s.size() - key.size();
+  for (std::size_t i = 0; i <= last;) {
+    const char c = s[i];
+    if (c == key[0] && HasPrefix(s.substr(i), key)) return i;
+    i += IsJwwLeadByte(static_cast<unsigned char>(c)) ? 2u : 1u;
   }
   return std::string_view::npos;
 }
@@ -278,9 +287,9 @@ constexpr std::array<TJwwCommand, 31> kCommands{{
 bool Matches(const TJwwCommand& c, std::string_view tok0) noexcept {
   switch (c.Test) {
     case Equals:
-      return tok0 == c.Keyword;
+      return tok0.size() == c.Keyword.size() && HasPrefix(tok0, c.Keyword);
     case Begins:  // a keyword at byte 1 always starts on a character
-      return tok0.starts_with(c.Keyword);
+      return HasPrefix(tok0, c.Keyword);
     case Contains:
       return FindAtCharStart(tok0, c.Keyword) != std::string_view::npos;
   }
@@ -366,6 +375,7 @@ class TLineSplitter {
 
  private:
   void Apply(std::string_view raw) {
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);  // the CR of CR LF
     if (raw.find('\r') == std::string_view::npos) {
       ApplyLine(raw, work_);
       return;

@@ -66,7 +66,9 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
   while (p != end && separating) {
     switch (ClassOf(kSeparating, *p)) {
       case kPlain:
-        *w++ = *p++;
+        do {
+          *w++ = *p++;
+        } while (p != end && ClassOf(kSeparating, *p) == kPlain);
         break;
       case kLead:
         if (end - p < 2) {  // a lead byte that ends the line has no partner
@@ -106,7 +108,9 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
   while (p != end) {
     switch (ClassOf(kInText, *p)) {
       case kPlain:
-        *w++ = *p++;
+        do {
+          *w++ = *p++;
+        } while (p != end && ClassOf(kInText, *p) == kPlain);
         break;
       case kLead:
         if (end - p < 2) {

@@ -20,16 +20,22 @@ struct TokenCase {
   std::vector<std::string> tokens;  // slots 0 to Count - 1
 };
 
+// "t0 t1 ... tN". Built by append: GCC 12 at -O3 warns falsely on chains of
+// std::string operator+ (-Wrestrict).
 std::string Numbered(int from, int to, const char* tail = "") {
   std::string s;
-  for (int i = from; i <= to; ++i) s += "t" + std::to_string(i) + " ";
-  s.pop_back();
-  return s + tail;
+  for (int i = from; i <= to; ++i) {
+    if (i != from) s.push_back(' ');
+    s.push_back('t');
+    s.append(std::to_string(i));
+  }
+  s.append(tail);
+  return s;
 }
 
 std::vector<std::string> NumberedTokens(int from, int to) {
   std::vector<std::string> v;
-  for (int i = from; i <= to; ++i) v.push_back("t" + std::to_string(i));
+  for (int i = from; i <= to; ++i) v.push_back(std::string("t").append(std::to_string(i)));
   return v;
 }
 
