@@ -555,6 +555,14 @@ TEST_F(JwwLoad, NoFileLeavesDefaults) {
   }
 }
 
+#ifdef __linux__
+// Opens as a file, but every read fails: nothing was applied and the result is false.
+TEST_F(JwwLoad, ReadFailure) {
+  EXPECT_FALSE(LoadJwwFile("/proc/self/mem"));
+  ExpectAtDefaults();
+}
+#endif
+
 // "表" and "ソ" end in 0x5C in Shift-JIS: a byte-wise path would split there.
 TEST_F(JwwLoad, JapaneseDirectoryWithSpace) {
   const fs::path sub = dir_ / fs::path(u8"表 ソ\u30D5\u30A9\u30EB\u30C0");
