@@ -21,6 +21,11 @@ std::size_t gHeapBytes = 0;
 std::size_t gFailCall = 0;  // 0: never fail; else the call number that fails
 }  // namespace
 
+// GCC pairs the inlined replacement new with free() below and calls it a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t n) {
   ++gHeapCalls;
   gHeapBytes += n;
