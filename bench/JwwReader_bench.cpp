@@ -93,6 +93,11 @@ std::string MakeFile() {
   return s;
 }
 
+// What the report at exit reads: the function-local input is gone by then.
+std::map<std::string, double> gSeconds;  // per pass of the file
+std::size_t gBytes = 0;
+fs::path gPath;
+
 struct TInput {
   fs::path Path;
   std::size_t Bytes = 0;
@@ -107,12 +112,12 @@ const TInput& Input() {
     if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::abort();
     std::fclose(f);
     t.Bytes = text.size();
+    gBytes = t.Bytes;
+    gPath = t.Path;
     return t;
   }();
   return in;
 }
-
-std::map<std::string, double> gSeconds;  // per pass of the file
 
 template <class F>
 void Timed(benchmark::State& state, const char* subject, F&& pass) {
@@ -195,21 +200,25 @@ BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitAndTokenize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadJwwFile)->Unit(benchmark::kMillisecond);
 
+// Prints the ratios once every benchmark has run, when the program ends; declared
+// after gSeconds, so it goes before it.
+struct TRatioReport {
+  TRatioReport() = default;
+  TRatioReport(const TRatioReport&) = delete;
+  TRatioReport& operator=(const TRatioReport&) = delete;
+  ~TRatioReport() {
+    if (gSeconds.count("split") == 0) return;
+    const double mb = static_cast<double>(gBytes) / 1e6;
+    std::printf("\nfile: %.1f MB of command lines\n", mb);
+    for (const auto& [name, seconds] : gSeconds) {
+      std::printf("%-9s %8.1f MB/s  %6.2fx the time of splitting into lines\n", name.c_str(),
+                  mb / seconds, seconds / gSeconds["split"]);
+    }
+    std::error_code ec;
+    fs::remove(gPath, ec);
+  }
+} gRatioReport;
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
-  const double mb = static_cast<double>(Input().Bytes) / 1e6;
-  std::printf("\nfile: %.1f MB of command lines\n", mb);
-  for (const auto& [name, seconds] : gSeconds) {
-    std::printf("%-9s %8.1f MB/s  %6.2fx the time of splitting into lines\n", name.c_str(),
-                mb / seconds, seconds / gSeconds["split"]);
-  }
-  std::error_code ec;
-  fs::remove(Input().Path, ec);
-  return 0;
-}
+BENCHMARK_MAIN();
