@@ -36,15 +36,17 @@ native() {
 
 fuzz() {
   cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs" || return 1
-  local ok=0 t corpus work
+  local ok=0 t corpus work dict
   for t in build/fuzz/fuzz/*_fuzz; do
     [ -x "$t" ] || continue
     corpus="fuzz/corpus/$(basename "$t" _fuzz)"
     work=$(mktemp -d)
     [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
+    dict=()
+    [ -f "fuzz/$(basename "$t" _fuzz).dict" ] && dict=(-dict="$VT_ROOT/fuzz/$(basename "$t" _fuzz).dict")
     echo "--- $(basename "$t") for ${VT_FUZZ_SECONDS:-30} s"
     (cd "$work" && "$VT_ROOT/$t" -max_total_time="${VT_FUZZ_SECONDS:-30}" -max_len=65536 \
-      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 . 2>&1 | tail -n 15) || ok=1
+      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" . 2>&1 | tail -n 15) || ok=1
     # A crash input is left beside the corpus as crash-*; keep it for a regression test.
     if compgen -G "$work/crash-*" >/dev/null || compgen -G "$work/leak-*" >/dev/null ||
       compgen -G "$work/timeout-*" >/dev/null; then
@@ -73,6 +75,13 @@ e2e() {
   tests/e2e/run.sh build/mingw-x64 build/mingw-x86
 }
 
+format() {
+  local files
+  mapfile -t files < <(git ls-files '*.cpp' '*.h')
+  clang-format --dry-run --Werror "${files[@]}"
+}
+
+step "clang-format" format
 step "native debug" native debug
 step "native release" native release
 step "native asan+ubsan" native asan
