@@ -1,0 +1,23 @@
+# cmake -DOBJDUMP=... -DEXE=... -P CheckImports.cmake
+# Fails when the executable imports a DLL that Windows itself does not provide.
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${EXE}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" lines "${dump}")
+set(system kernel32.dll user32.dll gdi32.dll comctl32.dll msvcrt.dll advapi32.dll shell32.dll
+  ole32.dll)
+set(found "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "DLL Name: *" "" dll "${line}")
+  string(STRIP "${dll}" dll)
+  string(TOLOWER "${dll}" lower)
+  list(APPEND found ${dll})
+  if(NOT lower IN_LIST system AND NOT lower MATCHES "^api-ms-win-")
+    message(FATAL_ERROR "${EXE} imports ${dll}, which is no system DLL")
+  endif()
+endforeach()
+if(NOT found)
+  message(FATAL_ERROR "no imports read from ${EXE}")
+endif()
+message(STATUS "imports: ${found}")

@@ -1,0 +1,522 @@
+// Drives tree.exe from outside, as a person at the screen would: starts it, finds
+// its window, reads its controls, types and presses keys, and waits for it to end.
+//
+//   driver SCENARIO EXE CWD [ARGS...]
+//
+// Prints one line per check ("ok ..." or "FAIL ..."), exits 0 when all passed.
+// Every wait is bounded; a tree.exe that does not end is terminated.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+int g_failures = 0;
+
+std::string Utf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, 0, 0);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, 0, 0);
+  return s;
+}
+
+void Check(bool ok, const std::string& what) {
+  std::printf("%s %s\n", ok ? "ok" : "FAIL", what.c_str());
+  std::fflush(stdout);
+  if (!ok) ++g_failures;
+}
+
+// Polls until done() or the time is up; true when done.
+bool WaitFor(const std::function<bool()>& done, DWORD ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount64() >= end) return false;
+    Sleep(20);
+  }
+}
+
+std::wstring TextOf(HWND h) {
+  wchar_t buf[512] = {};
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(h, WM_GETTEXT, sizeof buf / sizeof buf[0], reinterpret_cast<LPARAM>(buf),
+                      SMTO_ABORTIFHUNG, 3000, &got);
+  return buf;
+}
+
+std::wstring ClassOf(HWND h) {
+  wchar_t buf[64] = {};
+  GetClassNameW(h, buf, sizeof buf / sizeof buf[0]);  // element count
+  return buf;
+}
+
+struct Expected {
+  const char* name;
+  const wchar_t* cls;
+  const wchar_t* caption;  // nullptr: an edit, found by its place
+  bool inGroup;
+  RECT r;  // left, top, width, height within the parent
+};
+
+// The dialog's controls as the design gives them.
+const Expected kControls[] = {
+    {"Label1", L"Static", L"節数：", false, {8, 12, 39, 13}},
+    {"Edit1", L"Edit", nullptr, false, {56, 8, 57, 21}},
+    {"Label4", L"Static", L"（1～15）", false, {134, 12, 60, 13}},
+    {"Label2", L"Static", L"角度：", false, {8, 36, 39, 13}},
+    {"Edit2", L"Edit", nullptr, false, {56, 32, 57, 21}},
+    {"Label3", L"Static", L"°（広がり角度の半分）", false, {120, 36, 161, 13}},
+    {"GroupBox1", L"Button", L"第１節長さ", false, {16, 56, 257, 65}},
+    {"RadioButton1", L"Button", L"指定２点間距離の(1/節数)", true, {8, 16, 201, 17}},
+    {"RadioButton2", L"Button", L"指定長さ：", true, {8, 40, 97, 17}},
+    {"Edit3", L"Edit", nullptr, true, {104, 40, 73, 21}},
+    {"Label6", L"Static", L"実寸mm", true, {184, 44, 40, 13}},
+    {"Label7", L"Static", L"第２～節長さ：　前節の", false, {16, 128, 143, 13}},
+    {"Edit4", L"Edit", nullptr, false, {168, 124, 81, 21}},
+    {"Label8", L"Static", L"倍", false, {256, 128, 13, 13}},
+    {"Label5", L"Static", L"※重複線作図チェックは行われません", false, {16, 152, 221, 13}},
+    {"Button1", L"Button", L"OK(&Y)", false, {16, 176, 113, 25}},
+    {"Button2", L"Button", L"キャンセル(&N)", false, {160, 176, 113, 25}},
+};
+constexpr int kControlCount = sizeof kControls / sizeof kControls[0];
+
+struct Run {
+  PROCESS_INFORMATION pi{};
+  HWND form = nullptr;
+  HWND ctl[kControlCount] = {};
+
+  HWND Get(const char* name) const {
+    for (int i = 0; i < kControlCount; ++i)
+      if (std::strcmp(kControls[i].name, name) == 0) return ctl[i];
+    return nullptr;
+  }
+  std::string NameOf(HWND h) const {
+    for (int i = 0; i < kControlCount; ++i)
+      if (ctl[i] && ctl[i] == h) return kControls[i].name;
+    return h ? "(other window)" : "(none)";
+  }
+  HWND Focus() const {
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    return GetGUIThreadInfo(pi.dwThreadId, &gti) ? gti.hwndFocus : nullptr;
+  }
+  bool Alive() const { return WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
+};
+
+RECT InParent(HWND h) {
+  RECT r;
+  GetWindowRect(h, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(h), reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+bool Start(Run& run, const std::wstring& exe, const std::wstring& cwd) {
+  std::wstring cmd = L"\"" + exe + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, cwd.c_str(),
+                      &si, &run.pi)) {
+    const DWORD err = GetLastError();
+    Check(false, "start tree.exe (error " + std::to_string(err) + ")");
+    return false;
+  }
+  std::printf("pid %lu\n", run.pi.dwProcessId);
+  std::fflush(stdout);
+  const bool found = WaitFor(
+      [&] {
+        struct Ctx {
+          Run* run;
+        } ctx{&run};
+        EnumWindows(
+            [](HWND h, LPARAM lp) -> BOOL {
+              auto* c = reinterpret_cast<Ctx*>(lp);
+              DWORD pid = 0;
+              GetWindowThreadProcessId(h, &pid);
+              if (pid == c->run->pi.dwProcessId && IsWindowVisible(h) &&
+                  ClassOf(h) != L"VtApplication" && TextOf(h) == L"ツリー線") {
+                c->run->form = h;
+                return FALSE;
+              }
+              return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&ctx));
+        return run.form != nullptr || !run.Alive();
+      },
+      15000);
+  Check(found && run.form, "the dialog appears");
+  if (!run.form) return false;
+
+  // Every descendant, matched to the design by class, parent, caption and place.
+  std::vector<HWND> all;
+  EnumChildWindows(
+      run.form,
+      [](HWND h, LPARAM lp) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&all));
+  for (int i = 0; i < kControlCount; ++i) {
+    for (HWND h : all) {
+      const Expected& e = kControls[i];
+      if (_wcsicmp(ClassOf(h).c_str(), e.cls) != 0) continue;
+      const RECT r = InParent(h);
+      const bool match = e.caption ? TextOf(h) == e.caption
+                                   : r.left == e.r.left && r.top == e.r.top &&
+                                         (GetParent(h) != run.form) == e.inGroup;
+      if (match) {
+        run.ctl[i] = h;
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+void Finish(Run& run, DWORD ms = 10000) {
+  const bool ended = WaitForSingleObject(run.pi.hProcess, ms) == WAIT_OBJECT_0;
+  Check(ended, "tree.exe ends");
+  if (!ended) {
+    TerminateProcess(run.pi.hProcess, 1);
+    WaitForSingleObject(run.pi.hProcess, 5000);
+  } else {
+    DWORD code = 1;
+    GetExitCodeProcess(run.pi.hProcess, &code);
+    Check(code == 0, "exit code 0 (got " + std::to_string(code) + ")");
+  }
+  CloseHandle(run.pi.hThread);
+  CloseHandle(run.pi.hProcess);
+}
+
+bool Foreground(const Run& run) {
+  return WaitFor(
+      [&] {
+        if (GetForegroundWindow() == run.form) return true;
+        SetForegroundWindow(run.form);
+        return false;
+      },
+      3000);
+}
+
+void Keys(std::initializer_list<std::pair<WORD, bool>> keys) {  // (key, down)
+  std::vector<INPUT> in;
+  for (auto [vk, down] : keys) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = vk;
+    i.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    in.push_back(i);
+  }
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+void Press(WORD vk) {
+  Keys({{vk, true}, {vk, false}});
+}
+
+void Type(const std::wstring& text) {
+  std::vector<INPUT> in;
+  for (wchar_t ch : text) {
+    for (bool down : {true, false}) {
+      INPUT i{};
+      i.type = INPUT_KEYBOARD;
+      i.ki.wScan = ch;
+      i.ki.dwFlags = KEYEVENTF_UNICODE | (down ? 0 : KEYEVENTF_KEYUP);
+      in.push_back(i);
+    }
+  }
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+bool WholeTextSelected(HWND edit) {
+  DWORD_PTR sel = 0;
+  SendMessageTimeoutW(edit, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 3000, &sel);
+  const auto len = static_cast<DWORD>(TextOf(edit).size());
+  return LOWORD(sel) == 0 && HIWORD(sel) == len;
+}
+
+// Presses a key and waits for the focus to reach the named control.
+void FocusStep(const Run& run, WORD vk, bool shift, const char* expect) {
+  const HWND before = run.Focus();
+  if (shift)
+    Keys({{VK_SHIFT, true}, {vk, true}, {vk, false}, {VK_SHIFT, false}});
+  else
+    Press(vk);
+  const HWND want = run.Get(expect);
+  WaitFor([&] { return run.Focus() != before && run.Focus() == want; }, 3000);
+  const HWND now = run.Focus();
+  Check(now == want, std::string(shift ? "Shift+" : "") + (vk == VK_TAB ? "Tab" : "key") + " -> " +
+                         expect + " (focus on " + run.NameOf(now) + ")");
+  if (want && ClassOf(want) == L"Edit")
+    Check(WholeTextSelected(want), std::string(expect) + " has its whole text selected");
+}
+
+void TypeInto(const Run& run, const char* name, const std::wstring& text) {
+  HWND h = run.Get(name);
+  Type(text);
+  WaitFor([&] { return TextOf(h) == text; }, 3000);
+  Check(TextOf(h) == text, std::string("typed ") + Utf8(text) + " into " + name);
+}
+
+bool Click(HWND button) {
+  DWORD_PTR r = 0;
+  return SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &r) != 0;
+}
+
+void SetText(HWND h, const wchar_t* text) {
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 3000, &r);
+}
+
+COLORREF ScreenPixel(int x, int y) {
+  HDC dc = GetDC(nullptr);
+  const COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(nullptr, dc);
+  return c;
+}
+
+// ---- Scenarios --------------------------------------------------------------------
+
+void Window(Run& run) {
+  RECT client;
+  GetClientRect(run.form, &client);
+  Check(client.right == 291 && client.bottom == 211, "client area 291 x 211 (got " +
+                                                         std::to_string(client.right) + " x " +
+                                                         std::to_string(client.bottom) + ")");
+  const LONG_PTR style = GetWindowLongPtrW(run.form, GWL_STYLE);
+  Check((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU) && (style & WS_MINIMIZEBOX) &&
+            !(style & WS_MAXIMIZEBOX) && !(style & WS_THICKFRAME),
+        "fixed single border, system menu and minimise button, no maximise");
+  HWND owner = GetWindow(run.form, GW_OWNER);
+  Check(owner && TextOf(owner) == L"Vexmor－ツリー線",
+        "the owner carrying the task bar name is titled Vexmor－ツリー線");
+
+  std::vector<HWND> all;
+  EnumChildWindows(
+      run.form,
+      [](HWND h, LPARAM lp) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&all));
+  Check(all.size() == kControlCount, "17 controls (got " + std::to_string(all.size()) + ")");
+  const HWND group = run.Get("GroupBox1");
+  for (int i = 0; i < kControlCount; ++i) {
+    const Expected& e = kControls[i];
+    const HWND h = run.ctl[i];
+    if (!h) {
+      Check(false, std::string(e.name) + " found");
+      continue;
+    }
+    const RECT r = InParent(h);
+    const bool placed =
+        r.left == e.r.left && r.top == e.r.top && r.right == e.r.right && r.bottom == e.r.bottom;
+    const bool parent = GetParent(h) == (e.inGroup ? group : run.form);
+    Check(placed && parent, std::string(e.name) + " " + Utf8(ClassOf(h)) + " at " +
+                                std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                                std::to_string(r.right) + "x" + std::to_string(r.bottom) +
+                                (parent ? "" : " under the wrong parent"));
+    if (ClassOf(h) == L"Static")
+      Check((GetWindowLongPtrW(h, GWL_STYLE) & SS_TYPEMASK) == SS_LEFTNOWORDWRAP,
+            std::string(e.name) + " does not wrap");
+  }
+  Check(SendMessageW(run.Get("RadioButton1"), BM_GETCHECK, 0, 0) == BST_CHECKED ||
+            SendMessageW(run.Get("RadioButton2"), BM_GETCHECK, 0, 0) == BST_CHECKED,
+        "a length choice is selected");
+  WaitFor([&] { return run.Focus() == run.Get("Edit1"); }, 3000);
+  Check(run.Focus() == run.Get("Edit1"), "the focus starts in Edit1");
+  Check(WholeTextSelected(run.Get("Edit1")), "Edit1 has its whole text selected");
+
+  // The cream background, on the form and inside the group box.
+  POINT p{4, 4}, g{250, 30};
+  ClientToScreen(run.form, &p);
+  ClientToScreen(group, &g);
+  const COLORREF cream = RGB(255, 251, 240);
+  Check(ScreenPixel(p.x, p.y) == cream, "the form is cream");
+  Check(ScreenPixel(g.x, g.y) == cream, "the group box is cream inside");
+  Check(Click(run.Get("Button2")), "Cancel clicked");
+}
+
+void Keyboard(Run& run, const std::string& end) {
+  Check(Foreground(run), "the dialog is in the foreground");
+  WaitFor([&] { return run.Focus() == run.Get("Edit1"); }, 3000);
+  Check(run.Focus() == run.Get("Edit1"), "the focus starts in Edit1");
+  if (end == "tab-enter") {
+    for (const char* next :
+         {"Edit2", "Button1", "Button2", "RadioButton1", "Edit3", "Edit4", "Edit1"})
+      FocusStep(run, VK_TAB, false, next);
+    FocusStep(run, VK_TAB, true, "Edit4");
+    FocusStep(run, VK_TAB, false, "Edit1");
+    Press(VK_RETURN);
+  } else if (end == "esc") {
+    Press(VK_ESCAPE);
+  } else if (end == "alt-n") {
+    Keys({{VK_MENU, true}, {'N', true}, {'N', false}, {VK_MENU, false}});
+  } else if (end == "alt-y") {
+    Keys({{VK_MENU, true}, {'Y', true}, {'Y', false}, {VK_MENU, false}});
+  } else if (end == "alt-f4") {
+    Keys({{VK_MENU, true}, {VK_F4, true}, {VK_F4, false}, {VK_MENU, false}});
+  } else if (end == "close-button") {
+    // The caption's close button, found by asking the window what lies under a point.
+    RECT r;
+    GetWindowRect(run.form, &r);
+    POINT hit{-1, -1};
+    for (int y = r.top + 1; y < r.top + 30 && hit.x < 0; ++y)
+      for (int x = r.right - 2; x > r.right - 40 && hit.x < 0; --x) {
+        DWORD_PTR ht = 0;
+        SendMessageTimeoutW(run.form, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000,
+                            &ht);
+        if (ht == HTCLOSE) hit = {x - 3, y + 3};
+      }
+    Check(hit.x >= 0, "the close button is found on the caption");
+    SetCursorPos(hit.x, hit.y);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &in[0], sizeof(INPUT));
+    Sleep(100);
+    SendInput(1, &in[1], sizeof(INPUT));
+  }
+}
+
+// Types the values by keyboard, Tab by Tab, then presses Enter.
+void Typed(Run& run, const std::vector<std::wstring>& v) {
+  Check(Foreground(run), "the dialog is in the foreground");
+  WaitFor([&] { return run.Focus() == run.Get("Edit1"); }, 3000);
+  Check(run.Focus() == run.Get("Edit1"), "the focus starts in Edit1");
+  TypeInto(run, "Edit1", v[0]);
+  FocusStep(run, VK_TAB, false, "Edit2");
+  TypeInto(run, "Edit2", v[1]);
+  if (v.size() > 3) {
+    for (const char* next : {"Button1", "Button2"}) FocusStep(run, VK_TAB, false, next);
+    FocusStep(run, VK_TAB, false, "RadioButton1");
+    FocusStep(run, VK_DOWN, false, "RadioButton2");
+    Check(SendMessageW(run.Get("RadioButton2"), BM_GETCHECK, 0, 0) == BST_CHECKED,
+          "RadioButton2 is selected");
+    FocusStep(run, VK_TAB, false, "Edit3");
+    TypeInto(run, "Edit3", v[3]);
+    FocusStep(run, VK_TAB, false, "Edit4");
+  } else {
+    for (const char* next : {"Button1", "Button2", "RadioButton1", "Edit3", "Edit4"})
+      FocusStep(run, VK_TAB, false, next);
+  }
+  TypeInto(run, "Edit4", v[2]);
+  Press(VK_RETURN);
+}
+
+// Refused values: each row is typed in, OK clicked, and the focus must land on its edit.
+void Invalid(Run& run) {
+  struct Row {
+    const wchar_t* e1;
+    const wchar_t* e2;
+    const wchar_t* e3;
+    const wchar_t* e4;
+    const char* focus;
+  };
+  const Row rows[] = {
+      {L"16", L"30", L"10", L"0.5", "Edit1"}, {L"4.0", L"30", L"10", L"0.5", "Edit1"},
+      {L"0", L"-5", L"0", L"0", "Edit1"},     {L"3", L"360", L"10", L"0.5", "Edit2"},
+      {L"3", L"30", L"", L"0.5", "Edit3"},    {L"3", L"30", L"10", L"0", "Edit4"},
+  };
+  for (const Row& r : rows) {
+    SetText(run.Get("Edit1"), r.e1);
+    SetText(run.Get("Edit2"), r.e2);
+    SetText(run.Get("Edit3"), r.e3);
+    SetText(run.Get("Edit4"), r.e4);
+    Click(run.Get("Button1"));
+    WaitFor([&] { return run.Focus() == run.Get(r.focus); }, 3000);
+    Check(run.Focus() == run.Get(r.focus) && IsWindowVisible(run.form),
+          Utf8(std::wstring(r.e1) + L" " + r.e2 + L" " + r.e3 + L" " + r.e4) + ": focus on " +
+              r.focus + " (got " + run.NameOf(run.Focus()) + "), dialog open");
+  }
+  Click(run.Get("Button2"));
+}
+
+void Placement(Run& run, int cx, int cy) {
+  RECT r;
+  GetWindowRect(run.form, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  int left = cx - w / 2, top = cy - 4;
+  if (left < 0) left = 0;
+  if (top < 0) top = 0;
+  if (left > sw - w) left = sw - w;
+  if (top > sh - h) top = sh - h;
+  Check(r.left == left && r.top == top, "cursor " + std::to_string(cx) + "," + std::to_string(cy) +
+                                            ": form at " + std::to_string(r.left) + "," +
+                                            std::to_string(r.top) + ", expected " +
+                                            std::to_string(left) + "," + std::to_string(top));
+  Click(run.Get("Button2"));
+}
+
+// The edits show the stored values; then OK.
+void Stored(Run& run, const std::vector<std::wstring>& v) {
+  const char* names[] = {"Edit1", "Edit2", "Edit4", "Edit3"};
+  for (size_t i = 0; i < v.size() && i < 4; ++i)
+    Check(TextOf(run.Get(names[i])) == v[i], std::string(names[i]) + " shows " + Utf8(v[i]) +
+                                                 " (got " + Utf8(TextOf(run.Get(names[i]))) + ")");
+  if (v.size() > 3)
+    Check(SendMessageW(run.Get("RadioButton2"), BM_GETCHECK, 0, 0) == BST_CHECKED,
+          "RadioButton2 is selected");
+  Click(run.Get("Button1"));
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 4) {
+    std::fputs("usage: driver SCENARIO EXE CWD [ARGS...]\n", stderr);
+    return 2;
+  }
+  const std::wstring scenario = argv[1];
+  std::vector<std::wstring> args(argv + 4, argv + argc);
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  int cx = sw / 2, cy = sh / 2;
+  if (scenario == L"place" && args.size() == 2) {
+    cx = _wtoi(args[0].c_str());
+    cy = _wtoi(args[1].c_str());
+  }
+  SetCursorPos(cx, cy);
+  POINT now{};
+  GetCursorPos(&now);
+  Check(now.x == cx && now.y == cy,
+        "cursor set to " + std::to_string(cx) + "," + std::to_string(cy));
+
+  Run run;
+  if (!Start(run, argv[2], argv[3])) {
+    if (run.pi.hProcess) Finish(run, 0);
+    return 1;
+  }
+  if (scenario == L"window") {
+    Window(run);
+  } else if (scenario == L"keys" && !args.empty()) {
+    Keyboard(run, Utf8(args[0]));
+  } else if (scenario == L"type" && args.size() >= 3) {
+    Typed(run, args);
+  } else if (scenario == L"invalid") {
+    Invalid(run);
+  } else if (scenario == L"place") {
+    Placement(run, cx, cy);
+  } else if (scenario == L"stored") {
+    Stored(run, args);
+  } else if (scenario == L"show") {
+    // Holds the dialog open for a picture, then presses OK.
+    std::printf("shown\n");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(_wtoi(args.empty() ? L"3000" : args[0].c_str())));
+    Click(run.Get("Button1"));
+  } else {
+    Check(false, "known scenario " + Utf8(scenario));
+    Click(run.Get("Button2"));
+  }
+  Finish(run);
+  return g_failures == 0 ? 0 : 1;
+}
