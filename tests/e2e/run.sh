@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# End-to-end runs of tree.exe under Wine in Xvfb, driven by driver.exe as a person
+# would. Builds nothing: takes the built programs.
+#
+#   tests/e2e/run.sh [--prefix DIR] [--headless PATH] TREE_EXE DRIVER_EXE
+#
+# --prefix   a Wine prefix to create once and reuse (default: a temporary one)
+# --headless app/tree_headless of a native build: the typed runs are then compared
+#            with its output as well as with tests/fixtures/runs/typed-runs.txt
+# Each case runs in a fresh folder holding tree.exe and the fixture exchange file.
+# Prints "N passed, N failed"; exits 1 on any failure, 77 when this Wine cannot run
+# the program (a 32-bit one without 32-bit Wine).
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+fixtures="$here/../fixtures/runs"
+prefix= headless=
+while [ $# -gt 2 ]; do
+  case $1 in
+    --prefix) prefix=$2; shift 2 ;;
+    --headless) headless=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -eq 2 ] || { echo "usage: $0 [--prefix DIR] [--headless PATH] TREE_EXE DRIVER_EXE" >&2; exit 2; }
+tree_exe=$(realpath "$1")
+driver_exe=$(realpath "$2")
+
+# shellcheck source=wine-env.sh
+. "$here/wine-env.sh"
+vt_need_wine
+if vt_cannot_run "$tree_exe"; then
+  echo "skipped: this Wine runs no 32-bit programs (install wine32:i386)"
+  exit 77
+fi
+vt_japanese_locale
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && timeout 20 "$VT_WINESERVER" -k >/dev/null 2>&1
+  vt_stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+vt_start_xvfb 1280x1024 || exit 1
+vt_wine_prefix "${prefix:-$work/prefix}" >/dev/null 2>&1
+read -r screen_w screen_h < <(xwininfo -root 2>/dev/null | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+screen_w=${screen_w:-1280} screen_h=${screen_h:-1024}
+
+passed=0 failed=0
+fail() { echo "  FAIL: $*"; case_ok=0; }
+
+# Kills, by process id, any tree.exe of this case that outlived its driver.
+kill_leftovers() {
+  local exe_win=$1 p
+  for p in /proc/[0-9]*; do
+    { tr '\0' '\n' <"$p/cmdline" | grep -qxF "$exe_win"; } 2>/dev/null || continue
+    kill -9 "${p#/proc/}" 2>/dev/null && echo "  killed stuck tree.exe (pid ${p#/proc/})"
+  done
+}
+
+# new_case NAME [FOLDER_NAME]: a fresh folder with tree.exe and the host's file.
+new_case() {
+  case_name=$1
+  case_dir="$work/${2:-$1}"
+  mkdir -p "$case_dir"
+  cp "$tree_exe" "$case_dir/tree.exe"
+  cp "$fixtures/host.txt" "$case_dir/JWC_TEMP.TXT"
+  case_ok=1
+  echo "== $case_name"
+}
+
+# drive SCENARIO [ARGS...]: runs the driver on this case's tree.exe, from CWD if set.
+drive() {
+  local scenario=$1; shift
+  local exe_win cwd_win log="$work/driver.log"
+  exe_win=$(vt_winpath "$case_dir/tree.exe")
+  cwd_win=$(vt_winpath "${run_cwd:-$case_dir}")
+  LANG=$VT_WINE_LANG LC_ALL=$VT_WINE_LANG timeout -k 5 60 "$VT_WINE" "$driver_exe" \
+    "$scenario" "$exe_win" "$cwd_win" "$@" </dev/null >"$log" 2>/dev/null
+  local rc=$?
+  kill_leftovers "$exe_win"
+  grep -v '^ok\|^pid' "$log" | sed 's/^/  /'
+  grep -q '^ok the dialog appears' "$log" || fail "the dialog never appeared"
+  [ $rc -eq 0 ] || fail "driver $scenario (exit $rc)"
+}
+
+end_case() {
+  if [ $case_ok -eq 1 ]; then passed=$((passed + 1)); echo "  passed"; else failed=$((failed + 1)); fi
+}
+
+expect_hq() {
+  [ "$(od -An -c "$case_dir/JWC_TEMP.TXT" 2>/dev/null | tr -d ' \n')" = 'hq\r\n' ] ||
+    fail "JWC_TEMP.TXT is not the single line hq"
+}
+
+expect_no_settings() { [ ! -e "$case_dir/tree.dat" ] || fail "a settings file was written"; }
+
+# expect_run NAME: the case's files are the ones the table (and the headless run) give.
+expect_run() {
+  local name=$1 row args out_hash dat_hash
+  row=$(grep "^$name |" "$fixtures/typed-runs.txt") || { fail "no row $name in typed-runs.txt"; return; }
+  args=$(echo "$row" | cut -d'|' -f2 | xargs)
+  out_hash=$(echo "$row" | cut -d'|' -f3 | xargs)
+  dat_hash=$(echo "$row" | cut -d'|' -f4 | xargs)
+  [ "$(sha256sum <"$case_dir/JWC_TEMP.TXT" | cut -c1-64)" = "$out_hash" ] ||
+    fail "JWC_TEMP.TXT differs from the table's $name run"
+  [ -f "$case_dir/tree.dat" ] && [ "$(sha256sum <"$case_dir/tree.dat" | cut -c1-64)" = "$dat_hash" ] ||
+    fail "tree.dat differs from the table's $name run"
+  if [ -n "$headless" ]; then
+    local ref="$work/headless-$name"
+    mkdir -p "$ref"
+    cp "$fixtures/host.txt" "$ref/JWC_TEMP.TXT"
+    # shellcheck disable=SC2086
+    timeout 30 "$headless" "$ref" $args >/dev/null 2>&1 || fail "headless run $name"
+    cmp -s "$ref/JWC_TEMP.TXT" "$case_dir/JWC_TEMP.TXT" || fail "JWC_TEMP.TXT differs from the headless run"
+    cmp -s "$ref/tree.dat" "$case_dir/tree.dat" || fail "tree.dat differs from the headless run"
+  fi
+}
+
+args_of() { grep "^$1 |" "$fixtures/typed-runs.txt" | cut -d'|' -f2 | xargs; }
+
+# ---- The window ----
+new_case window
+drive window
+expect_hq; expect_no_settings
+end_case
+
+# ---- The keyboard ----
+new_case keys-tab-enter
+drive keys tab-enter
+expect_run defaults
+end_case
+for how in esc alt-n close-button alt-f4; do
+  new_case "keys-$how"
+  drive keys "$how"
+  expect_hq; expect_no_settings
+  end_case
+done
+
+# ---- Typed values, the same bytes as the headless run ----
+for name in picked given; do
+  new_case "typed-$name"
+  # shellcheck disable=SC2046
+  drive type $(args_of $name)
+  expect_run $name
+  end_case
+done
+
+# ---- Refused values: the focus moves, nothing is generated ----
+new_case invalid
+drive invalid
+expect_hq; expect_no_settings
+end_case
+
+# ---- Placement at the cursor (Xvfb's screen is the monitor) ----
+for at in "$((screen_w / 2)) $((screen_h / 2)) centre" "$((screen_w - 1)) $((screen_h / 2)) right" \
+  "$((screen_w / 2)) $((screen_h - 1)) bottom" "0 0 top-left"; do
+  set -- $at
+  new_case "place-$3"
+  drive place "$1" "$2"
+  expect_hq
+  end_case
+done
+
+# ---- The settings file beside the exe, across two runs ----
+new_case settings
+# shellcheck disable=SC2046
+drive type $(args_of stored)
+expect_run stored
+cp "$case_dir/JWC_TEMP.TXT" "$work/first-run.txt"
+cp "$case_dir/tree.dat" "$work/first-run.dat"
+cp "$fixtures/host.txt" "$case_dir/JWC_TEMP.TXT"
+# shellcheck disable=SC2046
+drive stored $(args_of stored)
+cmp -s "$work/first-run.txt" "$case_dir/JWC_TEMP.TXT" || fail "the second run drew another tree"
+cmp -s "$work/first-run.dat" "$case_dir/tree.dat" || fail "the second run changed tree.dat"
+end_case
+
+# ---- Started from another current directory ----
+new_case other-cwd
+run_cwd="$work/elsewhere"
+mkdir -p "$run_cwd"
+# shellcheck disable=SC2046
+drive type $(args_of picked)
+run_cwd=
+expect_run picked
+[ -z "$(ls -A "$work/elsewhere")" ] || fail "files were written in the current directory"
+end_case
+
+# ---- A folder whose name holds 0x5C second bytes (表, ソ in code page 932) and a space ----
+new_case double-byte-folder "表 ソ folder"
+# shellcheck disable=SC2046
+drive type $(args_of picked)
+expect_run picked
+end_case
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
