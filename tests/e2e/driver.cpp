@@ -58,6 +58,17 @@ std::wstring ClassOf(HWND h) {
   return buf;
 }
 
+BOOL CALLBACK CollectChild(HWND h, LPARAM lp) {
+  reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+  return TRUE;
+}
+
+std::vector<HWND> Descendants(HWND parent) {
+  std::vector<HWND> all;
+  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
 struct Expected {
   const char* name;
   const wchar_t* cls;
@@ -111,6 +122,18 @@ struct Run {
   bool Alive() const { return WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
 };
 
+BOOL CALLBACK FindForm(HWND h, LPARAM lp) {
+  auto* run = reinterpret_cast<Run*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid == run->pi.dwProcessId && IsWindowVisible(h) && ClassOf(h) != L"VtApplication" &&
+      TextOf(h) == L"ツリー線") {
+    run->form = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 RECT InParent(HWND h) {
   RECT r;
   GetWindowRect(h, &r);
@@ -132,22 +155,7 @@ bool Start(Run& run, const std::wstring& exe, const std::wstring& cwd) {
   std::fflush(stdout);
   const bool found = WaitFor(
       [&] {
-        struct Ctx {
-          Run* run;
-        } ctx{&run};
-        EnumWindows(
-            [](HWND h, LPARAM lp) -> BOOL {
-              auto* c = reinterpret_cast<Ctx*>(lp);
-              DWORD pid = 0;
-              GetWindowThreadProcessId(h, &pid);
-              if (pid == c->run->pi.dwProcessId && IsWindowVisible(h) &&
-                  ClassOf(h) != L"VtApplication" && TextOf(h) == L"ツリー線") {
-                c->run->form = h;
-                return FALSE;
-              }
-              return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&ctx));
+        EnumWindows(FindForm, reinterpret_cast<LPARAM>(&run));
         return run.form != nullptr || !run.Alive();
       },
       15000);
@@ -155,14 +163,7 @@ bool Start(Run& run, const std::wstring& exe, const std::wstring& cwd) {
   if (!run.form) return false;
 
   // Every descendant, matched to the design by class, parent, caption and place.
-  std::vector<HWND> all;
-  EnumChildWindows(
-      run.form,
-      [](HWND h, LPARAM lp) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&all));
+  const std::vector<HWND> all = Descendants(run.form);
   for (int i = 0; i < kControlCount; ++i) {
     for (HWND h : all) {
       const Expected& e = kControls[i];
@@ -298,14 +299,7 @@ void Window(Run& run) {
   Check(owner && TextOf(owner) == L"Vexmor－ツリー線",
         "the owner carrying the task bar name is titled Vexmor－ツリー線");
 
-  std::vector<HWND> all;
-  EnumChildWindows(
-      run.form,
-      [](HWND h, LPARAM lp) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&all));
+  const std::vector<HWND> all = Descendants(run.form);
   Check(all.size() == kControlCount, "17 controls (got " + std::to_string(all.size()) + ")");
   const HWND group = run.Get("GroupBox1");
   for (int i = 0; i < kControlCount; ++i) {

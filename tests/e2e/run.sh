@@ -25,6 +25,7 @@ done
 [ $# -eq 2 ] || { echo "usage: $0 [--prefix DIR] [--headless PATH] TREE_EXE DRIVER_EXE" >&2; exit 2; }
 tree_exe=$(realpath "$1")
 driver_exe=$(realpath "$2")
+for f in "$tree_exe" "$driver_exe"; do [ -f "$f" ] || { echo "missing: $f" >&2; exit 2; }; done
 
 # shellcheck source=wine-env.sh
 . "$here/wine-env.sh"
