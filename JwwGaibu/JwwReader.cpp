@@ -37,6 +37,9 @@ bool HasPrefix(std::string_view s, std::string_view key) noexcept {
 // the second byte of a double-byte one; npos when there is none.
 std::size_t FindAtCharStart(std::string_view s, std::string_view key) noexcept {
   if (key.empty() || s.size() < key.size()) return std::string_view::npos;
+  // Occurrences at a character start are among all occurrences: with none at all the
+  // walk below is not needed (the common case, found by memchr).
+  if (s.find(key) == std::string_view::npos) return std::string_view::npos;
   const std::size_t last = s.size() - key.size();
   for (std::size_t i = 0; i <= last;) {
     const char c = s[i];
@@ -284,6 +287,47 @@ constexpr std::array<TJwwCommand, 31> kCommands{{
     {"hhp", Begins, 1, Hhp},                                     // 31
 }};
 
+// For each first byte of token 0, the rows that can take the line, still in table
+// order: the "equals" and "begins" rows whose keyword begins with that byte, and every
+// "contains" row. A line then tries a few rows, not all of them, with the same result.
+constexpr std::size_t kRowsPerByteMax = [] {
+  std::size_t most = 0;
+  for (int b = 0; b < 256; ++b) {
+    std::size_t n = 0;
+    for (const TJwwCommand& c : kCommands) {
+      if (c.Test == Contains || static_cast<unsigned char>(c.Keyword[0]) == b) ++n;
+    }
+    if (n > most) most = n;
+  }
+  return most;
+}();
+
+struct TRowsByFirstByte {
+  std::uint8_t Rows[256][kRowsPerByteMax];
+  std::uint8_t Size[256];
+};
+
+constexpr TRowsByFirstByte kRowsByFirstByte = [] {
+  TRowsByFirstByte r{};
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t row = 0; row < kCommands.size(); ++row) {
+      const TJwwCommand& c = kCommands[row];
+      if (c.Test == Contains || static_cast<unsigned char>(c.Keyword[0]) == b) {
+        r.Rows[b][r.Size[b]++] = static_cast<std::uint8_t>(row);
+      }
+    }
+  }
+  return r;
+}();
+
+static_assert([] {
+  for (const TJwwCommand& c : kCommands) {
+    // Every row is indexed by its first byte, and none by byte 0.
+    if (c.Keyword.empty() || c.Keyword[0] == '\0') return false;
+  }
+  return kCommands.size() < 256;
+}());
+
 bool Matches(const TJwwCommand& c, std::string_view tok0) noexcept {
   switch (c.Test) {
     case Equals:
@@ -303,17 +347,27 @@ struct TLineWork {
   TJwwTokens Tokens;
 };
 
-void ApplyLine(std::string_view line, TLineWork& work) {
-  TokenizeJwwLine(line, work.Scratch, work.Tokens);
-  const TJwwTokens& t = work.Tokens;
+// The chain and the element stage on the tokens of one line.
+void Dispatch(const TJwwTokens& t) {
   if (t.Count == 1 && t.Tok[0].empty()) return;
-  for (const TJwwCommand& c : kCommands) {
-    if (t.Count >= c.MinCount && Matches(c, t.Tok[0])) {
+  const std::string_view tok0 = t.Tok[0];
+  // Token 0 is never empty here (a slot after it begins only once it holds a byte);
+  // were it so, byte 0's rows are the "contains" rows alone, which cannot match it.
+  const auto first = tok0.empty() ? 0u : static_cast<unsigned char>(tok0[0]);
+  const std::uint8_t* const rows = kRowsByFirstByte.Rows[first];
+  for (std::size_t i = 0; i < kRowsByFirstByte.Size[first]; ++i) {
+    const TJwwCommand& c = kCommands[rows[i]];
+    if (t.Count >= c.MinCount && Matches(c, tok0)) {
       c.Apply(t);
       return;
     }
   }
   ParseJwwElement(t);
+}
+
+void ApplyLine(std::string_view line, TLineWork& work) {
+  if (!TokenizePlainJwwLine(line, work.Tokens)) TokenizeJwwLine(line, work.Scratch, work.Tokens);
+  Dispatch(work.Tokens);
 }
 
 // ---- The file ----------------------------------------------------------------------
@@ -376,8 +430,15 @@ class TLineSplitter {
  private:
   void Apply(std::string_view raw) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);  // the CR of CR LF
+    // A plain line holds no CR (a control byte), so only a line that is not plain needs
+    // the search for one.
+    if (TokenizePlainJwwLine(raw, work_.Tokens)) {
+      Dispatch(work_.Tokens);
+      return;
+    }
     if (raw.find('\r') == std::string_view::npos) {
-      ApplyLine(raw, work_);
+      TokenizeJwwLine(raw, work_.Scratch, work_.Tokens);
+      Dispatch(work_.Tokens);
       return;
     }
     stripped_.clear();

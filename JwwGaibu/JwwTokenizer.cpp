@@ -46,6 +46,42 @@ unsigned char ClassOf(const std::array<unsigned char, 256>& classes, char c) noe
 
 }  // namespace
 
+bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  std::int32_t slot = 0;  // the current slot, counted as the full tokenizer counts it
+  for (;;) {
+    while (p != end && ClassOf(kSeparating, *p) == kBlank) ++p;
+    if (p == end) {
+      // Blanks after the last token begin a slot that stays empty, and a line of
+      // blanks only leaves slot 0 empty: either way the current slot counts.
+      out.Tok[static_cast<std::size_t>(slot)] = {};
+      break;
+    }
+    const char* const start = p;
+    while (p != end && ClassOf(kSeparating, *p) == kPlain) ++p;
+    if (p != end && ClassOf(kSeparating, *p) != kBlank) {
+      // A byte that is dropped, paired or ends separating: the token would not be the
+      // bytes of the line. The count still covers every slot written here, so the full
+      // tokenizer empties them.
+      if (out.Count < slot + 1) out.Count = slot + 1;
+      return false;
+    }
+    out.Tok[static_cast<std::size_t>(slot)] =
+        std::string_view(start, static_cast<std::size_t>(p - start));
+    if (p == end) break;
+    if (slot == 31) {  // a 33rd slot: left to the full tokenizer
+      if (out.Count < 32) out.Count = 32;
+      return false;
+    }
+    ++slot;
+  }
+  const std::int32_t previous = out.Count < 32 ? out.Count : 32;
+  out.Count = slot + 1;
+  for (std::int32_t i = out.Count; i < previous; ++i) out.Tok[static_cast<std::size_t>(i)] = {};
+  return true;
+}
+
 void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& out) {
   // Tokens never hold more bytes than the line, so once the buffer is this large
   // nothing below reallocates it and the views stay valid.

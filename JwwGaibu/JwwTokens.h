@@ -1,5 +1,6 @@
 // Internal to the module: one tokenized line, shared by the command chain and the
-// element stage. The views point into a scratch buffer owned by the caller.
+// element stage. The views point into the line or into a scratch buffer owned by the
+// caller.
 #pragma once
 
 #include <array>
@@ -27,6 +28,13 @@ struct TJwwTokens {
 // read through one buffer allocates nothing per line. From a 33rd slot on the line is
 // ignored and Count is 32.
 void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& out);
+
+// The same split for a line of plain single bytes and blanks only (no double-byte
+// character, quote, equals sign, control byte, 0xFE or 0xFF): its tokens are the runs
+// between blanks, so `out.Tok` views into `line` itself and nothing is copied. Returns
+// false, with `out` not yet valid, for any other line and for a line that begins a
+// 33rd slot; TokenizeJwwLine then gives its tokens.
+bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept;
 
 // The element stage: offered every line that no command took. Appends at most one
 // element (or replaces HeldLine); a line that fits no form changes nothing.

@@ -308,6 +308,37 @@ std::int32_t TextToInt(std::string_view text) noexcept {
 double TextToFloat(std::string_view text) noexcept {
   const char* p = text.data();
   const char* const end = p + text.size();
+
+  // The common short number, a sign, digits and a point with at most 19 digits in all
+  // and no exponent, in one tight pass: the mantissa cannot overflow, nothing is cut,
+  // and where it is within Clinger's range the result is the one the full pass below
+  // gives. Anything else falls through to that pass from the start.
+  {
+    const char* q = p;
+    bool negative = false;
+    if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    const char* const digits = q;
+    std::uint64_t mantissa = 0;
+    for (; q != end && IsDigit(*q); ++q)
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
+    std::size_t count = static_cast<std::size_t>(q - digits);
+    std::size_t fraction = 0;
+    if (q != end && *q == '.') {
+      const char* const point = ++q;
+      for (; q != end && IsDigit(*q); ++q)
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
+      fraction = static_cast<std::size_t>(q - point);
+      count += fraction;
+    }
+    if (q == end && count != 0 && count <= 19) {
+      if (mantissa == 0) return negative ? -0.0 : 0.0;
+      if (mantissa <= (1ull << 53) && fraction <= 22) {
+        const double value = static_cast<double>(mantissa) / kExactPow10[fraction];
+        return negative ? -value : value;
+      }
+    }
+  }
+
   while (p != end && *p == ' ') ++p;
   const char* number = p;  // where from_chars starts: '-' it takes, '+' it does not
   bool negative = false;

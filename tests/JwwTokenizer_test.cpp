@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@ namespace {
 
 using JwwGaibu::TJwwTokens;
 using JwwGaibu::TokenizeJwwLine;
+using JwwGaibu::TokenizePlainJwwLine;
 
 struct TokenCase {
   const char* name;
@@ -125,6 +128,63 @@ TEST(JwwTokenizer, LongLineAfterShortOnes) {
   ASSERT_EQ(t.Count, 2);
   EXPECT_EQ(t.Tok[0], "lgn" + text);
   EXPECT_EQ(t.Tok[1], "x");
+}
+
+// The split without copying must give what the full tokenizer gives whenever it takes
+// a line, and leave the table so that the full tokenizer, run after it gives up, still
+// empties every slot it set. Lines are mostly plain, with the bytes that end the plain
+// split mixed in: tabs, trailing blanks, quotes, equals signs, control and lead bytes,
+// and runs of 31 to 34 tokens.
+TEST(JwwTokenizer, PlainSplitMatchesTheFullTokenizer) {
+  std::mt19937_64 rng(20240611);
+  static constexpr char kPlain[] = "0123456789.-+eEabchlpz#$xX";
+  static constexpr char kOther[] = {'"',    '=',    '\x01', '\x0D', '\x1A', '\x1F',
+                                    '\x7F', '\x80', '\x83', '\x9F', '\xA0', '\xB1',
+                                    '\xDF', '\xE0', '\xFC', '\xFD', '\xFE', '\xFF'};
+  std::string fullScratch, scratch;
+  TJwwTokens full, fast;
+  int plainTaken = 0, givenUp = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string line;
+    const int tokens =
+        rng() % 8 == 0 ? 30 + static_cast<int>(rng() % 5) : static_cast<int>(rng() % 7);
+    const bool mixed = rng() % 3 == 0;
+    if (rng() % 4 == 0) line.append(rng() % 3, rng() % 2 ? ' ' : '\t');
+    for (int k = 0; k < tokens; ++k) {
+      if (k != 0) line.append(1 + rng() % 2, rng() % 5 == 0 ? '\t' : ' ');
+      const int len = 1 + static_cast<int>(rng() % 9);
+      for (int b = 0; b < len; ++b) {
+        if (mixed && rng() % 12 == 0) {
+          line.push_back(kOther[rng() % sizeof kOther]);
+        } else {
+          line.push_back(kPlain[rng() % (sizeof kPlain - 1)]);
+        }
+      }
+    }
+    if (rng() % 4 == 0) line.append(1 + rng() % 2, rng() % 2 ? ' ' : '\t');
+    if (mixed && rng() % 4 == 0) line.push_back(kOther[rng() % sizeof kOther]);
+    SCOPED_TRACE(line);
+
+    TokenizeJwwLine(line, fullScratch, full);
+    if (TokenizePlainJwwLine(line, fast)) {
+      ++plainTaken;
+      for (std::size_t s = 0; s < fast.Tok.size(); ++s) {
+        const std::string_view tok = fast.Tok[s];
+        if (!tok.empty()) {
+          ASSERT_GE(tok.data(), line.data()) << "slot " << s;
+          ASSERT_LE(tok.data() + tok.size(), line.data() + line.size()) << "slot " << s;
+        }
+      }
+    } else {
+      ++givenUp;
+      TokenizeJwwLine(line, scratch, fast);
+    }
+    ASSERT_EQ(fast.Count, full.Count);
+    for (std::size_t s = 0; s < full.Tok.size(); ++s)
+      ASSERT_EQ(fast.Tok[s], full.Tok[s]) << "slot " << s;
+  }
+  EXPECT_GT(plainTaken, 50000);
+  EXPECT_GT(givenUp, 20000);
 }
 
 }  // namespace
