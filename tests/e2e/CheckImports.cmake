@@ -1,5 +1,6 @@
 # cmake -DOBJDUMP=... -DEXE=... -P CheckImports.cmake
 # Fails when the executable imports a DLL that Windows itself does not provide.
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${EXE}")
