@@ -385,8 +385,11 @@ void ParseJwwElement(const TJwwTokens& t) {
       form.Handler(t, 0);
       return;
     }
+    const std::string_view tok0 = t.Tok[0];
     for (std::size_t k = 0; k < form.Keywords.size(); ++k) {
-      if (t.Tok[0] == form.Keywords[k]) {
+      // The first byte rules out most keywords before the full comparison.
+      const std::string_view key = form.Keywords[k];
+      if (!tok0.empty() && tok0[0] == key[0] && tok0 == key) {
         form.Handler(t, static_cast<std::int32_t>(k));
         return;
       }

@@ -328,6 +328,30 @@ static_assert([] {
   return kCommands.size() < 256;
 }());
 
+// For each first byte, whether no row can take a token of the plain split that begins
+// with it: no "equals" or "begins" row starts with the byte, and every "contains"
+// keyword holds a byte such a token never has ("file=" its equals sign). Numbers begin
+// so: their lines go straight to the element stage.
+constexpr auto kNoRowForPlainToken = [] {
+  std::array<bool, 256> none{};
+  for (int b = 0; b < 256; ++b) {
+    bool free = true;
+    for (std::size_t i = 0; i < kRowsByFirstByte.Size[b]; ++i) {
+      const TJwwCommand& c = kCommands[kRowsByFirstByte.Rows[b][i]];
+      bool impossible = false;
+      if (c.Test == Contains) {
+        for (const char k : c.Keyword)
+          impossible |= !IsJwwPlainSplitByte(static_cast<unsigned char>(k));
+      }
+      free &= impossible;
+    }
+    none[static_cast<std::size_t>(b)] = free;
+  }
+  return none;
+}();
+
+static_assert(kNoRowForPlainToken['1'] && kNoRowForPlainToken['-'] && !kNoRowForPlainToken['h']);
+
 bool Matches(const TJwwCommand& c, std::string_view tok0) noexcept {
   switch (c.Test) {
     case Equals:
@@ -365,8 +389,22 @@ void Dispatch(const TJwwTokens& t) {
   ParseJwwElement(t);
 }
 
+// A line of the plain split whose token 0 no row can take skips the chain.
+void DispatchPlain(const TJwwTokens& t) {
+  const std::string_view tok0 = t.Tok[0];
+  if (!tok0.empty() && kNoRowForPlainToken[static_cast<unsigned char>(tok0[0])]) {
+    ParseJwwElement(t);
+    return;
+  }
+  Dispatch(t);
+}
+
 void ApplyLine(std::string_view line, TLineWork& work) {
-  if (!TokenizePlainJwwLine(line, work.Tokens)) TokenizeJwwLine(line, work.Scratch, work.Tokens);
+  if (TokenizePlainJwwLine(line, work.Tokens)) {
+    DispatchPlain(work.Tokens);
+    return;
+  }
+  TokenizeJwwLine(line, work.Scratch, work.Tokens);
   Dispatch(work.Tokens);
 }
 
@@ -433,7 +471,7 @@ class TLineSplitter {
     // A plain line holds no CR (a control byte), so only a line that is not plain needs
     // the search for one.
     if (TokenizePlainJwwLine(raw, work_.Tokens)) {
-      Dispatch(work_.Tokens);
+      DispatchPlain(work_.Tokens);
       return;
     }
     if (raw.find('\r') == std::string_view::npos) {

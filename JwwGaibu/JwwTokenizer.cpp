@@ -40,6 +40,16 @@ constexpr std::array<unsigned char, 256> MakeClasses(bool separating) {
 constexpr std::array<unsigned char, 256> kSeparating = MakeClasses(true);
 constexpr std::array<unsigned char, 256> kInText = MakeClasses(false);
 
+// The reader relies on what the plain split's tokens can hold.
+static_assert([] {
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    if ((kSeparating[static_cast<std::size_t>(b)] == kPlain) != IsJwwPlainSplitByte(c))
+      return false;
+  }
+  return true;
+}());
+
 unsigned char ClassOf(const std::array<unsigned char, 256>& classes, char c) noexcept {
   return classes[static_cast<unsigned char>(c)];
 }

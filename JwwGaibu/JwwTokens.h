@@ -16,6 +16,12 @@ constexpr bool IsJwwLeadByte(unsigned char c) noexcept {
   return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFD);
 }
 
+// A byte that the tokenizer copies as it is while blanks still separate: what a token
+// of TokenizePlainJwwLine is made of.
+constexpr bool IsJwwPlainSplitByte(unsigned char c) noexcept {
+  return !IsJwwLeadByte(c) && c > 0x20 && c <= 0xFD && c != '"' && c != '=';
+}
+
 struct TJwwTokens {
   std::array<std::string_view, 32> Tok;  // slots from Count on are empty
   // Slots begun: the number of tokens, plus one when the line ends in separators.
