@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test: the native debug, release and sanitizer builds, the fuzzers for a
-# bounded time, the Windows cross builds (x64 tests under Wine, imports of both),
-# and the end-to-end tests of the real window under Wine in Xvfb.
+# Runs every test: the format check, the native debug, release and sanitizer builds,
+# the fuzzers for a bounded time, and the Windows cross builds for x64 and x86: their
+# unit tests, the imports of tree.exe and the end-to-end runs of the real window,
+# all under Wine in Xvfb.
 # Installs what it needs when missing. Exits non-zero on any failure.
 set -uo pipefail
 VT_ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -64,15 +65,12 @@ windows() {
   cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"
 }
 
+# The unit tests under Wine, then the imports and the end-to-end runs of tree.exe.
 windows_tests() {
+  local preset=$1
   # shellcheck source=wine-env.sh
   source scripts/wine-env.sh
-  ctest --preset mingw-x64 -j "$jobs"
-}
-
-e2e() {
-  [ -x tests/e2e/run.sh ] || { echo "no end-to-end tests"; return 0; }
-  tests/e2e/run.sh build/mingw-x64 build/mingw-x86
+  ctest --preset "$preset" -j "$jobs"
 }
 
 format() {
@@ -88,8 +86,8 @@ step "native asan+ubsan" native asan
 step "fuzzers" fuzz
 step "windows x64 build" windows mingw-x64
 step "windows x86 build" windows mingw-x86
-step "windows x64 tests under wine" windows_tests
-step "end-to-end under wine" e2e
+step "windows x64 tests under wine" windows_tests mingw-x64
+step "windows x86 tests under wine" windows_tests mingw-x86
 
 echo
 for f in "${failures[@]}"; do echo "failed: $f"; done
