@@ -35,7 +35,8 @@ std::vector<double> CadValues() {
     } else if (pick < 19) {
       x = sign * static_cast<double>(rng() % 1000) / 1000.0;  // 0.25, 0.125
     } else {
-      x = sign * std::ldexp(static_cast<double>(rng() % (1ull << 53)), static_cast<int>(rng() % 400) - 250);
+      x = sign * std::ldexp(static_cast<double>(rng() % (1ull << 53)),
+                            static_cast<int>(rng() % 400) - 250);
     }
     values.push_back(x);
   }
@@ -62,7 +63,8 @@ const std::vector<std::string>& IntTexts() {
     std::vector<std::string> r;
     for (int i = 0; i < 4096; ++i) {
       const auto pick = rng() % 4;
-      const auto v = static_cast<std::int32_t>(pick == 0 ? rng() : rng() % (pick == 1 ? 10u : 100000u));
+      const auto v =
+          static_cast<std::int32_t>(pick == 0 ? rng() : rng() % (pick == 1 ? 10u : 100000u));
       r.push_back(MyFunc::IntText(rng() % 2 ? v : -v));
     }
     return r;

@@ -18,7 +18,9 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-bool Digit(char c) { return c >= '0' && c <= '9'; }
+bool Digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The real grammar, written plainly; on success, the text from_chars needs (no
 // blanks, no '+') and whether the mantissa has a digit.
@@ -106,8 +108,9 @@ bool OutputGrammar(const std::string& s) {
   }
   const std::string mantissa = s.substr(start, i - start);
   if (mantissa.empty() || mantissa[0] == '.' || mantissa.back() == '.') return false;
-  if (point && mantissa.back() == '0') return false;                          // trailing zero
-  if (mantissa.size() > 1 && mantissa[0] == '0' && mantissa[1] != '.') return false;  // leading zero
+  if (point && mantissa.back() == '0') return false;  // trailing zero
+  if (mantissa.size() > 1 && mantissa[0] == '0' && mantissa[1] != '.')
+    return false;  // leading zero
   if (i == s.size()) return significant <= 15 && (mantissa != "0" || s == "0");
   if (s[i] != 'E' || mantissa[0] == '0' || (point && mantissa[1] != '.')) return false;
   ++i;
