@@ -136,7 +136,7 @@ TEST(JwwTokenizer, LongLineAfterShortOnes) {
 // split mixed in: tabs, trailing blanks, quotes, equals signs, control and lead bytes,
 // and runs of 31 to 34 tokens.
 TEST(JwwTokenizer, PlainSplitMatchesTheFullTokenizer) {
-  std::mt19937_64 rng(20240611);
+  std::mt19937 rng(20240611);
   static constexpr char kPlain[] = "0123456789.-+eEabchlpz#$xX";
   static constexpr char kOther[] = {'"',    '=',    '\x01', '\x0D', '\x1A', '\x1F',
                                     '\x7F', '\x80', '\x83', '\x9F', '\xA0', '\xB1',
