@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "JwwGaibu/JwwGaibu.h"
+#include "bench/BenchRatios.h"
 
 namespace {
 
@@ -46,27 +46,14 @@ std::filesystem::path OutPath(const char* name) {
 }
 
 void BM_AnchorSnprintfOneFwrite(benchmark::State& state) {
-  const std::vector<Segment>& tree = Tree();
-  const std::string path = OutPath("vt_writer_bench_anchor.txt").string();
+  std::vector<double> numbers;
+  for (const Segment& s : Tree()) numbers.insert(numbers.end(), {s.X1, s.Y1, s.X2, s.Y2});
+  const std::filesystem::path path = OutPath("vt_writer_bench_anchor.txt");
   std::string text;
   for (auto _ : state) {
-    text.clear();
-    char num[32];
-    for (const Segment& s : tree) {
-      const double v[4] = {s.X1, s.Y1, s.X2, s.Y2};
-      for (int k = 0; k < 4; ++k) {
-        const int n = std::snprintf(num, sizeof num, "%.15g", v[k]);
-        text.append(num, static_cast<std::size_t>(n));
-        text += k == 3 ? "\r\n" : " ";
-      }
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
-      state.SkipWithError("anchor write failed");
-    }
-    if (f != nullptr) std::fclose(f);
+    if (!bench::SnprintfOneFwrite(numbers, path, text)) state.SkipWithError("anchor write failed");
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tree.size()) * 4);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numbers.size()));
   std::error_code ec;
   std::filesystem::remove(path, ec);
 }
@@ -94,32 +81,9 @@ void BM_WriterTree(benchmark::State& state) {
 }
 BENCHMARK(BM_WriterTree)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration so the ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto anchor = reporter.times_.find("BM_AnchorSnprintfOneFwrite");
-  const auto writer = reporter.times_.find("BM_WriterTree");
-  if (anchor != reporter.times_.end() && writer != reporter.times_.end() && anchor->second > 0) {
-    std::printf("writer / anchor (snprintf %%.15g + one fwrite): %.3fx\n",
-                writer->second / anchor->second);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_WriterTree", "BM_AnchorSnprintfOneFwrite", "well under 0.3"}});
 }

@@ -5,12 +5,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "MyFunc/MyFunc.h"
+#include "bench/BenchRatios.h"
 
 namespace {
 
@@ -152,39 +152,15 @@ BENCHMARK(BM_FromCharsDouble);
 BENCHMARK(BM_TextToInt);
 BENCHMARK(BM_FromCharsInt);
 
-// Keeps each run's CPU time per iteration beside the normal console output.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const struct {
-    const char* subject;
-    const char* anchor;
-    const char* goal;
-  } ratios[] = {
-      {"BM_FloatText", "BM_ToCharsGeneral15", "at most 1.0, stretch 0.7"},
-      {"BM_FloatText", "BM_Snprintf15g", "at most 0.33"},
-      {"BM_TextToFloat", "BM_FromCharsDouble", "at most 1.2"},
-      {"BM_TextToInt", "BM_FromCharsInt", "at most 1.2"},
-  };
-  for (const auto& r : ratios) {
-    const auto s = reporter.times.find(r.subject), a = reporter.times.find(r.anchor);
-    if (s == reporter.times.end() || a == reporter.times.end() || a->second <= 0) continue;
-    std::printf("ratio: %s / %s = %.2f (%s)\n", r.subject, r.anchor, s->second / a->second, r.goal);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(
+      argc, argv,
+      {
+          {"BM_FloatText", "BM_ToCharsGeneral15", "at most 1.0, stretch 0.7"},
+          {"BM_FloatText", "BM_Snprintf15g", "at most 0.33"},
+          {"BM_TextToFloat", "BM_FromCharsDouble", "at most 1.2"},
+          {"BM_TextToInt", "BM_FromCharsInt", "at most 1.2"},
+      });
 }

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "MyFunc/MyFunc.h"
 #include "app/RunTree.h"
+#include "bench/BenchRatios.h"
 #include "toolkit/headless/Headless.h"
 
 namespace {
@@ -85,21 +85,10 @@ const std::vector<double>& TreeNumbers() {
 
 void BM_AnchorSnprintfOneFwrite(benchmark::State& state) {
   const std::vector<double>& numbers = TreeNumbers();
-  const std::string path = (Dir() / "anchor.txt").string();
+  const fs::path path = Dir() / "anchor.txt";
   std::string text;
   for (auto _ : state) {
-    text.clear();
-    char num[32];
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-      const int n = std::snprintf(num, sizeof num, "%.15g", numbers[i]);
-      text.append(num, static_cast<std::size_t>(n));
-      text += i % 4 == 3 ? "\r\n" : " ";
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
-      state.SkipWithError("anchor write failed");
-    }
-    if (f != nullptr) std::fclose(f);
+    if (!bench::SnprintfOneFwrite(numbers, path, text)) state.SkipWithError("anchor write failed");
   }
   state.counters["numbers"] = static_cast<double>(numbers.size());
 }
@@ -116,33 +105,12 @@ void BM_TreeRun15(benchmark::State& state) {
 }
 BENCHMARK(BM_TreeRun15)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto anchor = reporter.times_.find("BM_AnchorSnprintfOneFwrite");
-  const auto run = reporter.times_.find("BM_TreeRun15");
-  if (anchor != reporter.times_.end() && run != reporter.times_.end() && anchor->second > 0) {
-    std::printf("whole run / anchor (snprintf %%.15g + one fwrite): %.3fx\n",
-                run->second / anchor->second);
-  }
-  benchmark::Shutdown();
+  const int result = bench::RunWithRatios(
+      argc, argv, {{"BM_TreeRun15", "BM_AnchorSnprintfOneFwrite", "at most 0.3"}});
   std::error_code ec;
   fs::remove_all(Dir(), ec);
-  return 0;
+  return result;
 }
