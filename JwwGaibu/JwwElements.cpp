@@ -68,7 +68,7 @@ void EndElement() {
 
 // ---- Forms of line segments, circles, texts, points and blocks --------------------
 
-void AddLine(const TJwwTokens& t, std::int32_t) {
+void StoreLine(const double (&xy)[4]) {
   TJwwEntLine* line = &HeldLine;
   if (MsgMode) {
     InitEntHead(HeldLine.Head);
@@ -77,11 +77,16 @@ void AddLine(const TJwwTokens& t, std::int32_t) {
     line = &Append(EntLines, 1);
     line->PlNo = PlMode ? PlCount : 0;
   }
-  line->X1 = Num(t, 0);
-  line->Y1 = Num(t, 1);
-  line->X2 = Num(t, 2);
-  line->Y2 = Num(t, 3);
+  line->X1 = xy[0];
+  line->Y1 = xy[1];
+  line->X2 = xy[2];
+  line->Y2 = xy[3];
   ZFlags = 0;
+}
+
+void AddLine(const TJwwTokens& t, std::int32_t) {
+  const double xy[4] = {Num(t, 0), Num(t, 1), Num(t, 2), Num(t, 3)};
+  StoreLine(xy);
 }
 
 void AddCircle(const TJwwTokens& t, std::int32_t) {
@@ -374,7 +379,25 @@ constexpr TRowsByCount kRowsByCount = [] {
   return r;
 }();
 
+// ParseJwwBareLine skips the table for a four-token line whose token 0 begins like a
+// number: no row before the bare line segment's may take such a line.
+constexpr bool BareLineRowTakesNumberLines() {
+  for (const TJwwForm& form : kForms) {
+    if (!CountFits(form, 4)) continue;
+    if (form.Keywords.empty()) return form.Handler == AddLine;
+    for (const std::string_view key : form.Keywords) {
+      if (key.empty() || IsJwwNumberByte(static_cast<unsigned char>(key[0]))) return false;
+    }
+  }
+  return false;
+}
+static_assert(BareLineRowTakesNumberLines());
+
 }  // namespace
+
+void ParseJwwBareLine(const double (&xy)[4]) {
+  StoreLine(xy);
+}
 
 void ParseJwwElement(const TJwwTokens& t) {
   if (t.Count < 0 || t.Count > 32) return;

@@ -352,6 +352,17 @@ constexpr auto kNoRowForPlainToken = [] {
 
 static_assert(kNoRowForPlainToken['1'] && kNoRowForPlainToken['-'] && !kNoRowForPlainToken['h']);
 
+// A line that ScanJwwNumberLine reads goes to ParseJwwBareLine without the chain: its
+// token 0 is a plain token that begins with a number byte, which no row can take.
+static_assert([] {
+  for (int b = 0; b < 256; ++b) {
+    if (IsJwwNumberByte(static_cast<unsigned char>(b)) &&
+        !kNoRowForPlainToken[static_cast<std::size_t>(b)])
+      return false;
+  }
+  return true;
+}());
+
 bool Matches(const TJwwCommand& c, std::string_view tok0) noexcept {
   switch (c.Test) {
     case Equals:
@@ -468,6 +479,13 @@ class TLineSplitter {
  private:
   void Apply(std::string_view raw) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);  // the CR of CR LF
+    // Most lines of a drawing are four numbers: split and read in one pass. Any other
+    // line, one with a CR inside included, takes the general way below.
+    double xy[4];
+    if (ScanJwwNumberLine(raw, xy)) {
+      ParseJwwBareLine(xy);
+      return;
+    }
     // A plain line holds no CR (a control byte), so only a line that is not plain needs
     // the search for one.
     if (TokenizePlainJwwLine(raw, work_.Tokens)) {

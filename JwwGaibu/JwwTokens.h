@@ -22,6 +22,12 @@ constexpr bool IsJwwPlainSplitByte(unsigned char c) noexcept {
   return !IsJwwLeadByte(c) && c > 0x20 && c <= 0xFD && c != '"' && c != '=';
 }
 
+// A byte of the short number form that ScanJwwNumberLine reads: a digit, a sign or the
+// decimal point. Every such byte is one of the plain split's.
+constexpr bool IsJwwNumberByte(unsigned char c) noexcept {
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
 struct TJwwTokens {
   std::array<std::string_view, 32> Tok;  // slots from Count on are empty
   // Slots begun: the number of tokens, plus one when the line ends in separators.
@@ -42,8 +48,20 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
 // 33rd slot; TokenizeJwwLine then gives its tokens.
 bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept;
 
+// The split and the number reading at once, for the line that makes most of a file: four
+// tokens, each a short number (an optional sign, digits with at most one decimal point,
+// at most 19 digits, no exponent) whose digits without the point do not exceed 2^53.
+// True, with the four values, only when the line's tokens are exactly those four (token
+// count 4: no blank after the last) and each value is what TextToFloat gives for its
+// token. False for any other line, which the full split then reads.
+bool ScanJwwNumberLine(std::string_view line, double (&xy)[4]) noexcept;
+
 // The element stage: offered every line that no command took. Appends at most one
 // element (or replaces HeldLine); a line that fits no form changes nothing.
 void ParseJwwElement(const TJwwTokens& t);
+
+// The element stage for a line of four numbers that no command can take, already read:
+// the bare line segment, as ParseJwwElement makes it from that line's tokens.
+void ParseJwwBareLine(const double (&xy)[4]);
 
 }  // namespace JwwGaibu

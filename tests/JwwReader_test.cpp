@@ -2,6 +2,7 @@
 // lines, paths, and files that are missing or are not files.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -597,6 +598,112 @@ TEST(JwwLoadFixture, TypicalFile) {
   EXPECT_EQ(HpCount, 2);
   EXPECT_EQ(EntOrder.Count(), 2);  // a line and a circle; the rest follows the Ctrl-Z
   EXPECT_EQ(CurAttr.Lg, 2);
+}
+
+// The file loop reads a line of four numbers in one pass, without the tokens; line by
+// line, ParseJwwLine takes the general way. Both must leave the same state over files
+// of bare lines in every number form mixed with the commands and forms around them:
+// modes, marks, texts that pair with a held line, lines of 3 to 5 tokens, trailing
+// blanks, tabs, CRs inside lines, exponents and texts that are not numbers.
+namespace {
+
+void AppendLineState(std::vector<std::uint64_t>& out, const TJwwEntLine& l) {
+  const TJwwEntHead& h = l.Head;
+  for (const std::int32_t v : {h.PickNo, h.Lg, h.Ly, h.Lc, h.Lt, h.Lw, h.ZFlags, l.PlNo})
+    out.push_back(static_cast<std::uint32_t>(v));
+  for (const double v : {l.X1, l.Y1, l.X2, l.Y2}) out.push_back(std::bit_cast<std::uint64_t>(v));
+}
+
+std::vector<std::uint64_t> ReaderState() {
+  std::vector<std::uint64_t> s;
+  for (std::int32_t i = 0; i < EntOrder.Count(); ++i) {
+    s.push_back(static_cast<std::uint32_t>(EntOrder[i].Kind));
+    s.push_back(static_cast<std::uint32_t>(EntOrder[i].Index));
+  }
+  for (std::int32_t i = 0; i < EntLines.Count(); ++i) AppendLineState(s, EntLines[i]);
+  for (std::int32_t i = 0; i < EntMsgs.Count(); ++i) AppendLineState(s, EntMsgs[i].LinePart);
+  AppendLineState(s, HeldLine);
+  for (const std::int32_t v :
+       {EntCircles.Count(), EntTexts.Count(), EntPoints.Count(), ZFlags, PlCount,
+        static_cast<std::int32_t>(PlMode), static_cast<std::int32_t>(MsgMode), CurAttr.Lc})
+    s.push_back(static_cast<std::uint32_t>(v));
+  for (const double v : HsScales) s.push_back(std::bit_cast<std::uint64_t>(v));
+  return s;
+}
+
+std::string GeneratedNumber(std::mt19937& rng) {
+  static const char* const kOdd[] = {"1e3",
+                                     "-2.5E-1",
+                                     ".",
+                                     "-",
+                                     "+.",
+                                     "5.",
+                                     ".5",
+                                     "-0",
+                                     "1.2.3",
+                                     "1,5",
+                                     "x1",
+                                     "9007199254740993",
+                                     "12345678901234567890",
+                                     "0.0000000000000000001"};
+  if (rng() % 12 == 0) return kOdd[rng() % (sizeof kOdd / sizeof kOdd[0])];
+  std::string s;
+  if (rng() % 3 == 0) s.push_back(rng() % 4 == 0 ? '+' : '-');
+  for (int i = 0, n = 1 + static_cast<int>(rng() % 6); i < n; ++i)
+    s.push_back(static_cast<char>('0' + rng() % 10));
+  if (rng() % 2) {
+    s.push_back('.');
+    for (int i = 0, n = static_cast<int>(rng() % 12); i < n; ++i)
+      s.push_back(static_cast<char>('0' + rng() % 10));
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST_F(JwwLoad, NumberLinesReadAsLineByLine) {
+  static const char* const kOthers[] = {
+      "pl", "msg", "#",  "z1", "z3", "lc3", "hs", "cs 0 0 1 0 \"t", "ch 1 2 3 4 \"u",
+      "ci", "pt",  "BL", "sl", "hp1"};
+  std::mt19937 rng(7031);
+  for (int file = 0; file < 20; ++file) {
+    std::vector<std::string> lines;
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i) {
+      std::string line;
+      const auto pick = rng() % 10;
+      if (pick == 0) {
+        line = kOthers[rng() % (sizeof kOthers / sizeof kOthers[0])];
+      } else {
+        if (pick == 1) line = kOthers[rng() % (sizeof kOthers / sizeof kOthers[0])];
+        if (rng() % 8 == 0) line.append(1, rng() % 2 ? ' ' : '\t');
+        const int tokens = rng() % 5 == 0 ? 3 + static_cast<int>(rng() % 3) : 4;
+        for (int k = 0; k < tokens; ++k) {
+          if (k != 0 || !line.empty()) line.append(1 + rng() % 4 / 3, rng() % 5 ? ' ' : '\t');
+          line += GeneratedNumber(rng);
+        }
+        if (rng() % 12 == 0) line.append(1, rng() % 2 ? ' ' : '\t');
+        if (rng() % 30 == 0) line.insert(rng() % line.size(), 1, '\r');
+      }
+      bytes += line;
+      bytes += rng() % 2 ? "\r\n" : "\n";
+      std::string stripped;
+      for (const char c : line) {
+        if (c != '\r') stripped.push_back(c);
+      }
+      lines.push_back(stripped);
+    }
+    SCOPED_TRACE(file);
+    ResetJwwData();
+    ASSERT_TRUE(LoadJwwFile(Write(bytes)));
+    const std::vector<std::uint64_t> loaded = ReaderState();
+    ResetJwwData();
+    for (const std::string& line : lines) ParseJwwLine(line);
+    const std::vector<std::uint64_t> parsed = ReaderState();
+    ASSERT_EQ(loaded.size(), parsed.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i) ASSERT_EQ(loaded[i], parsed[i]) << "at " << i;
+    EXPECT_GT(EntLines.Count(), 2000);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // double-byte characters, dropped bytes and the 32-slot limit.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "JwwGaibu/JwwTokens.h"
+#include "MyFunc/MyFunc.h"
 
 namespace {
 
+using JwwGaibu::ScanJwwNumberLine;
 using JwwGaibu::TJwwTokens;
 using JwwGaibu::TokenizeJwwLine;
 using JwwGaibu::TokenizePlainJwwLine;
@@ -185,6 +188,106 @@ TEST(JwwTokenizer, PlainSplitMatchesTheFullTokenizer) {
   }
   EXPECT_GT(plainTaken, 50000);
   EXPECT_GT(givenUp, 20000);
+}
+
+// A number text for the line scan: mostly the short form it reads, with the texts at
+// its edges (19 and 20 digits, 2^53 and one above, leading zeros, signs and points
+// alone) and texts only the full reading takes or refuses (exponents, two points,
+// commas, letters, two signs).
+std::string NumberText(std::mt19937& rng) {
+  static const char* const kEdges[] = {"9007199254740992",
+                                       "9007199254740993",
+                                       "900719925474099.3",
+                                       "90071992547409.93",
+                                       "1234567890123456789",
+                                       "12345678901234567890",
+                                       "0.0000000000000000001",
+                                       "0000000000000000000000",
+                                       "-0",
+                                       "+0",
+                                       "-0.0",
+                                       ".",
+                                       "-",
+                                       "+",
+                                       "+.",
+                                       "-.",
+                                       "5.",
+                                       ".5",
+                                       "-.5",
+                                       "+5.",
+                                       "1e5",
+                                       "1E-3",
+                                       "2.5e+2",
+                                       "1.2.3",
+                                       "1,5",
+                                       "--1",
+                                       "+-1",
+                                       "0x10",
+                                       "1a",
+                                       "12345.1428571429",
+                                       "0.1",
+                                       "0.3",
+                                       "1e",
+                                       "99999999999999999999999"};
+  const auto pick = rng() % 8;
+  if (pick == 0) return kEdges[rng() % (sizeof kEdges / sizeof kEdges[0])];
+  std::string s;
+  if (rng() % 3 == 0) s.push_back(rng() % 2 ? '-' : '+');
+  const int whole = static_cast<int>(rng() % (pick == 1 ? 21 : 7));
+  for (int i = 0; i < whole; ++i) s.push_back(static_cast<char>('0' + rng() % 10));
+  if (rng() % 2) {
+    s.push_back('.');
+    const int fraction = static_cast<int>(rng() % (pick == 2 ? 21 : 12));
+    for (int i = 0; i < fraction; ++i) s.push_back(static_cast<char>('0' + rng() % 10));
+  }
+  if (pick == 3) s += rng() % 2 ? "e" : "E-";
+  if (pick == 3 || s.empty()) s.push_back(static_cast<char>('0' + rng() % 10));
+  return s;
+}
+
+// Whenever the one-pass scan of four numbers takes a line, the full tokenizer must
+// find exactly four tokens in it, begun like a number, and TextToFloat must give the
+// same bits for each. Lines have 3 to 5 tokens, blanks and tabs before, between and
+// after, keywords, and bytes that end the scan (CR, quote, letters).
+TEST(JwwTokenizer, NumberLineScanMatchesTokensAndTextToFloat) {
+  std::mt19937 rng(20250101);
+  static const char* const kWords[] = {"ci", "hs", "BL", "pt", "sl", "lg1", "\"x", "a=b"};
+  std::string scratch;
+  TJwwTokens t;
+  int taken = 0, refused = 0;
+  for (int i = 0; i < 300000; ++i) {
+    std::string line;
+    if (rng() % 6 == 0) line.append(1 + rng() % 2, rng() % 2 ? ' ' : '\t');
+    const int tokens = rng() % 4 == 0 ? 3 + static_cast<int>(rng() % 3) : 4;
+    for (int k = 0; k < tokens; ++k) {
+      if (k != 0) line.append(1 + rng() % 3 / 2, rng() % 6 == 0 ? '\t' : ' ');
+      if (rng() % 40 == 0) {
+        line += kWords[rng() % (sizeof kWords / sizeof kWords[0])];
+      } else {
+        line += NumberText(rng);
+      }
+    }
+    if (rng() % 10 == 0) line.append(1, rng() % 3 == 0 ? '\r' : (rng() % 2 ? ' ' : '\t'));
+    SCOPED_TRACE(line);
+
+    double xy[4] = {-1, -1, -1, -1};
+    if (!ScanJwwNumberLine(line, xy)) {
+      ++refused;
+      continue;
+    }
+    ++taken;
+    TokenizeJwwLine(line, scratch, t);
+    ASSERT_EQ(t.Count, 4);
+    ASSERT_FALSE(t.Tok[0].empty());
+    ASSERT_TRUE(JwwGaibu::IsJwwNumberByte(static_cast<unsigned char>(t.Tok[0][0])));
+    for (std::size_t k = 0; k < 4; ++k) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(xy[k]),
+                std::bit_cast<std::uint64_t>(MyFunc::TextToFloat(t.Tok[k])))
+          << "token " << k << " " << t.Tok[k];
+    }
+  }
+  EXPECT_GT(taken, 40000);
+  EXPECT_GT(refused, 60000);
 }
 
 }  // namespace
