@@ -83,6 +83,9 @@ void OutLineWidth(std::int32_t lineWidth) {
 }
 
 void OutLine(double x1, double y1, double x2, double y2) {
+  // A coordinate that overflowed (a tree of huge lengths or ratios) would reach the
+  // host as "INF" or "NAN", which it cannot draw: such a segment is dropped too.
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
   if (std::fabs(x2 - x1) < kMinExtent && std::fabs(y2 - y1) < kMinExtent) return;
   Scratch.clear();
   MyFunc::AppendFloatText(Scratch, x1);

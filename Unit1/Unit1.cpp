@@ -1,9 +1,12 @@
 #include "Unit1/Unit1.h"
 
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <string>
 #include <system_error>
+#ifdef _WIN32
+#include <share.h>
+#endif
 
 #include "JwwGaibu/JwwGaibu.h"
 #include "MyFunc/MyFunc.h"
@@ -188,13 +191,26 @@ std::filesystem::path SettingsTempPath(const std::filesystem::path& settingsPath
 
 namespace {
 
+// The settings file is opened so that no other program can write it meanwhile;
+// others may still read it.
+std::FILE* OpenSettingsFile(const std::filesystem::path& path, bool write) {
+#ifdef _WIN32
+  return _wfsopen(path.c_str(), write ? L"wb" : L"rb", _SH_DENYWR);
+#else
+  return std::fopen(path.c_str(), write ? "wb" : "rb");
+#endif
+}
+
 // One line up to LF; CRs are dropped wherever they stand, so CR LF ends a line and a
-// lone CR is no part of it. At the end of the file the line reads as empty.
-std::string ReadSettingsLine(std::istream& in) {
-  std::string line;
-  std::getline(in, line, '\n');
-  std::erase(line, '\r');
-  return line;
+// lone CR is no part of it. At the end of the file the line reads as empty. False
+// when the read fails for any reason but the end of the file.
+bool ReadSettingsLine(std::FILE* in, std::string& line) {
+  line.clear();
+  int c;
+  while ((c = std::fgetc(in)) != EOF && c != '\n') {
+    if (c != '\r') line.push_back(static_cast<char>(c));
+  }
+  return std::ferror(in) == 0;
 }
 
 }  // namespace
@@ -208,24 +224,24 @@ void TForm1::LoadSettings() {
   FRatio = 1.0;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) return;
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return;
-  // A read that fails for any reason but the end of the file keeps what is set.
-  auto next = [&in](std::string& line) {
-    line = ReadSettingsLine(in);
-    return !in.bad();
-  };
+  std::FILE* in = OpenSettingsFile(path, false);
+  if (in == nullptr) return;
+  // A read that fails keeps what is set so far.
   std::string line;
-  if (!next(line)) return;
-  FLevels = MyFunc::TextToInt(line);
-  if (!next(line)) return;
-  FLenMode = MyFunc::TextToInt(line);
-  if (!next(line)) return;
-  FHalfAngle = MyFunc::TextToFloat(line);
-  if (!next(line)) return;
-  FFirstLen = MyFunc::TextToFloat(line);
-  if (!next(line)) return;
-  FRatio = MyFunc::TextToFloat(line);
+  if (ReadSettingsLine(in, line)) {
+    FLevels = MyFunc::TextToInt(line);
+    if (ReadSettingsLine(in, line)) {
+      FLenMode = MyFunc::TextToInt(line);
+      if (ReadSettingsLine(in, line)) {
+        FHalfAngle = MyFunc::TextToFloat(line);
+        if (ReadSettingsLine(in, line)) {
+          FFirstLen = MyFunc::TextToFloat(line);
+          if (ReadSettingsLine(in, line)) FRatio = MyFunc::TextToFloat(line);
+        }
+      }
+    }
+  }
+  std::fclose(in);
 }
 
 // The five lines go to a file beside the settings file, which then replaces it in
@@ -241,20 +257,17 @@ void TForm1::SaveSettings() {
     text += "\r\n";
   }
   bool written = false;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out.is_open()) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      out.close();
-      written = !out.fail();
-    }
+  if (std::FILE* out = OpenSettingsFile(temp, true)) {
+    written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    written = std::fclose(out) == 0 && written;
   }
   std::error_code ec;
   if (written) {
     std::filesystem::rename(temp, path, ec);
     if (!ec) return;
   }
-  std::filesystem::remove(temp, ec);
+  // Only a file of ours goes: a directory that stands at that name is left alone.
+  if (std::filesystem::is_regular_file(temp, ec)) std::filesystem::remove(temp, ec);
 }
 
 // ---- Tree -------------------------------------------------------------------------

@@ -161,6 +161,17 @@ std::vector<EmitCase> EmitCases() {
        {},
        [] { OutLine(1234.56789012345, -0.1, 1.0 / 3.0, 2e-4); },
        {"1234.56789012345 -0.1 0.333333333333333 0.0002"}},
+      {"an infinite or undefined coordinate is dropped",
+       {},
+       [] {
+         constexpr double inf = std::numeric_limits<double>::infinity();
+         OutLine(0, 0, inf, 1);
+         OutLine(-inf, 0, 1, 1);
+         OutLine(0, std::numeric_limits<double>::quiet_NaN(), 1, 1);
+         OutLine(0, 0, 1, -inf);
+         OutLine(0, 0, 1e308, -1e308);
+       },
+       {"0 0 1E308 -1E308"}},
   };
 }
 

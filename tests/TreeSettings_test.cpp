@@ -125,6 +125,7 @@ TEST(TreeSettings, FailedStoreKeepsThePreviousFile) {
     RunIn(dir, [](TForm1& f) { Enter(f, {"2", "90", "1", "1", true}); });
     EXPECT_EQ(ReadBytes(dir.Settings()), before);
     EXPECT_EQ(ReadBytes(dir.Exchange()), tree);
+    EXPECT_TRUE(fs::is_directory(Unit1::SettingsTempPath(dir.Settings())));
   }
   {
     SCOPED_TRACE("a directory stands where the file would go");

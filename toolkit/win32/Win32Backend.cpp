@@ -192,7 +192,15 @@ LRESULT FormMessage(FormWindow& fw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case DM_GETDEFID:
       return HasDefaultButton(fw.form) ? MAKELRESULT(IDOK, DC_HASDEFID) : 0;
     case DM_SETDEFID:
-      return TRUE;  // the default button is fixed by its role
+      // The dialog manager moves the default frame to a focused push button and
+      // asks for it back here when the focus leaves; the default itself stays OK.
+      for (TControl* c : fw.form.Controls()) {
+        if (c->Kind() != TControlKind::Button || !c->Handle) continue;
+        HWND b = AsHwnd(c->Handle);
+        const bool isDefault = static_cast<WPARAM>(::GetDlgCtrlID(b)) == wp;
+        ::SendMessageW(b, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+      }
+      return TRUE;
     case WM_ACTIVATE:
       if (LOWORD(wp) == WA_INACTIVE) {
         HWND focus = ::GetFocus();
@@ -211,6 +219,8 @@ LRESULT FormMessage(FormWindow& fw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         ::ShowWindow(AppWindow().Get(), SW_MINIMIZE);
         return 0;
       }
+      // A fixed-size dialog: a maximise sent by another program changes nothing.
+      if ((wp & 0xFFF0) == SC_MAXIMIZE) return 0;
       break;
     case WM_CLOSE:  // caption button, system menu, Alt+F4
       fw.form.Close();
@@ -380,6 +390,8 @@ void CreateChildren(FormWindow& fw, const TGroupBox* parent, HWND parentHwnd) {
     c.Handle = h;
     if (!h) continue;
     ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(fw.font.Get()), FALSE);
+    // 0: as much text as the system allows, not the 32767 characters of a new edit.
+    if (c.Kind() == TControlKind::Edit) ::SendMessageW(h, EM_SETLIMITTEXT, 0, 0);
     if (radio && static_cast<TRadioButton&>(c).InitialChecked)
       ::SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0);
     if (c.Kind() == TControlKind::GroupBox) {
@@ -466,7 +478,11 @@ void TEdit::SetText(std::string_view text) {
 }
 
 void TEdit::SetFocus() {
-  if (Handle) ::SetFocus(AsHwnd(Handle));  // EN_SETFOCUS selects the text
+  if (!Handle) return;
+  ::SetFocus(AsHwnd(Handle));
+  // An edit that already had the focus gets no EN_SETFOCUS: select its text here, so
+  // a refused value stands selected, ready to be typed over.
+  ::SendMessageW(AsHwnd(Handle), EM_SETSEL, 0, -1);
 }
 
 bool TRadioButton::Checked() const {
@@ -607,9 +623,9 @@ std::filesystem::path TApplication::ExeName() const {
   for (;;) {
     const DWORD size = static_cast<DWORD>(path.size());
     const DWORD got = ::GetModuleFileNameW(nullptr, path.data(), size);  // element count
-    const DWORD err = ::GetLastError();
     if (got == 0) return {};
-    if (got < size && err != ERROR_INSUFFICIENT_BUFFER) {
+    // A path that fills the whole buffer may have been cut: try a larger one.
+    if (got < size) {
       path.resize(got);
       return std::filesystem::path(path);
     }
