@@ -20,21 +20,27 @@ class TJwwList {
     return static_cast<std::int32_t>(blocks_.size()) * kBlock;
   }
 
+  TJwwList() = default;
+  // The list points into its own blocks: it is neither copied nor moved.
+  TJwwList(const TJwwList&) = delete;
+  TJwwList& operator=(const TJwwList&) = delete;
+
   // Appends one value-initialised entry and returns it. A failed allocation throws
   // std::bad_alloc and leaves the list as it was.
   T& Add() {
     MakeRoom();
-    T& entry = At(count_);
     ++count_;
-    return entry;
+    return *next_++;
   }
 
   // Obtains the storage the next Add() needs, without appending: two lists can then
   // be grown together or not at all. Throws std::bad_alloc; the count never changes.
   void MakeRoom() {
-    if (count_ == Capacity()) {
+    if (next_ == blockEnd_) {
       blocks_.reserve(blocks_.size() + 1);
       blocks_.push_back(std::make_unique<T[]>(kBlock));
+      next_ = blocks_.back().get();
+      blockEnd_ = next_ + kBlock;
     }
   }
 
@@ -46,6 +52,8 @@ class TJwwList {
   // Empties the list and gives its storage back; the count is 0 afterwards.
   void Release() noexcept {
     count_ = 0;
+    next_ = nullptr;
+    blockEnd_ = nullptr;
     blocks_.clear();
     blocks_.shrink_to_fit();
   }
@@ -61,6 +69,11 @@ class TJwwList {
   }
 
   std::vector<std::unique_ptr<T[]>> blocks_;
+  // The entry the next Add() returns, and the end of its block; both null while the
+  // list has no storage. Entries are only ever appended, so the last block is the one
+  // being filled.
+  T* next_ = nullptr;
+  T* blockEnd_ = nullptr;
   std::int32_t count_ = 0;
 };
 
