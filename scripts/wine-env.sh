@@ -4,4 +4,9 @@
 # shellcheck source=../tests/e2e/wine-env.sh
 source "$VT_ROOT/tests/e2e/wine-env.sh"
 vt_need_wine
+# Wine maps Windows file names to Linux ones through the locale's encoding, and takes
+# its ANSI code page from it: a Japanese UTF-8 locale gives the users' code page 932
+# and lets the tests make folders with Japanese names. CI may start with no locale.
+vt_japanese_locale
+export LANG=$VT_WINE_LANG LC_ALL=$VT_WINE_LANG
 vt_wine_prefix "${WINEPREFIX:-$VT_ROOT/build/wineprefix}"
