@@ -238,6 +238,11 @@ bool LoadJwwFile(const std::filesystem::path& path);
 void ParseJwwLine(std::string_view line);
 
 void AddEntOrder(std::int32_t kind, std::int32_t index);
+// The count of each element list, indexed by kind code 1 to 15 (entry 0 is 0).
+std::array<std::int32_t, 16> EntCounts();
+// Empty when EntOrder counts exactly the stored elements and names those of each kind
+// with Index 0, 1, 2, ... in reading order; otherwise what is wrong.
+std::string CheckEntOrder();
 void InitEntHead(TJwwEntHead& head);
 
 void AddOutLine(std::string_view text);

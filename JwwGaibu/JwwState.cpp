@@ -170,4 +170,46 @@ void FreeJwwData() {
   OutLines.Release();
 }
 
+std::array<std::int32_t, 16> EntCounts() {
+  return {0,
+          EntLines.Count(),
+          EntCircles.Count(),
+          EntArcs.Count(),
+          EntTexts.Count(),
+          EntPoints.Count(),
+          EntPointsEx.Count(),
+          EntMsgs.Count(),
+          EntBlks.Count(),
+          EntSolids2.Count(),
+          EntSolids3.Count(),
+          EntSolids4.Count(),
+          EntScs.Count(),
+          EntSes.Count(),
+          EntSos.Count(),
+          EntSgs.Count()};
+}
+
+std::string CheckEntOrder() {
+  const std::array<std::int32_t, 16> counts = EntCounts();
+  std::int64_t sum = 0;
+  for (std::int32_t c : counts) sum += c;
+  if (EntOrder.Count() != sum) {
+    return "EntOrder holds " + std::to_string(EntOrder.Count()) + " entries for " +
+           std::to_string(sum) + " elements";
+  }
+  std::array<std::int32_t, 16> next{};
+  for (std::int32_t i = 0; i < EntOrder.Count(); ++i) {
+    const TJwwEntRef r = EntOrder[i];
+    if (r.Kind < 1 || r.Kind > 15)
+      return "entry " + std::to_string(i) + " has kind " + std::to_string(r.Kind);
+    std::int32_t& expected = next[static_cast<std::size_t>(r.Kind)];
+    if (r.Index != expected) {
+      return "entry " + std::to_string(i) + " of kind " + std::to_string(r.Kind) + " has index " +
+             std::to_string(r.Index) + ", not " + std::to_string(expected);
+    }
+    ++expected;
+  }
+  return {};
+}
+
 }  // namespace JwwGaibu

@@ -32,37 +32,11 @@ void CheckText(const TJwwEntText& e) {
 }
 
 void CheckState() {
-  const std::int32_t counts[16] = {
-      0,
-      EntLines.Count(),
-      EntCircles.Count(),
-      EntArcs.Count(),
-      EntTexts.Count(),
-      EntPoints.Count(),
-      EntPointsEx.Count(),
-      EntMsgs.Count(),
-      EntBlks.Count(),
-      EntSolids2.Count(),
-      EntSolids3.Count(),
-      EntSolids4.Count(),
-      EntScs.Count(),
-      EntSes.Count(),
-      EntSos.Count(),
-      EntSgs.Count(),
-  };
-  std::int64_t sum = 0;
-  for (std::int32_t c : counts) sum += c;
-  Require(EntOrder.Count() == sum, "EntOrder count differs from the lists", EntOrder.Count());
-  std::int32_t next[16] = {};
-  for (std::int32_t i = 0; i < EntOrder.Count(); ++i) {
-    const TJwwEntRef r = EntOrder[i];
-    Require(r.Kind >= 1 && r.Kind <= 15, "EntOrder kind out of range", r.Kind);
-    const std::size_t k = static_cast<std::size_t>(r.Kind);
-    Require(r.Index == next[k], "EntOrder index out of sequence", r.Index);
-    ++next[k];
+  const std::string order = CheckEntOrder();
+  if (!order.empty()) {
+    std::fprintf(stderr, "invariant broken: %s\n", order.c_str());
+    std::abort();
   }
-  for (std::size_t k = 1; k <= 15; ++k)
-    Require(next[k] == counts[k], "kind count mismatch", static_cast<std::int64_t>(k));
 
   Require(CurAttr.Lg >= 0 && CurAttr.Lg <= 15, "CurAttr.Lg out of range", CurAttr.Lg);
   Require(CurAttr.Ly >= 0 && CurAttr.Ly <= 15, "CurAttr.Ly out of range", CurAttr.Ly);

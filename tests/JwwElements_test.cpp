@@ -54,34 +54,7 @@ TOrder Order() {
 
 // EntOrder counts exactly the stored elements, and names those of each kind in order.
 void ExpectInvariants(std::string_view where) {
-  const std::int32_t counts[16] = {
-      0,
-      EntLines.Count(),
-      EntCircles.Count(),
-      EntArcs.Count(),
-      EntTexts.Count(),
-      EntPoints.Count(),
-      EntPointsEx.Count(),
-      EntMsgs.Count(),
-      EntBlks.Count(),
-      EntSolids2.Count(),
-      EntSolids3.Count(),
-      EntSolids4.Count(),
-      EntScs.Count(),
-      EntSes.Count(),
-      EntSos.Count(),
-      EntSgs.Count(),
-  };
-  std::int32_t sum = 0;
-  for (std::int32_t c : counts) sum += c;
-  EXPECT_EQ(EntOrder.Count(), sum) << where;
-  std::int32_t next[16] = {};
-  for (std::int32_t i = 0; i < EntOrder.Count(); ++i) {
-    const TJwwEntRef r = EntOrder[i];
-    ASSERT_TRUE(r.Kind >= 1 && r.Kind <= 15) << where << ": entry " << i;
-    EXPECT_EQ(r.Index, next[r.Kind]++) << where << ": entry " << i << " kind " << r.Kind;
-  }
-  for (int k = 1; k <= 15; ++k) EXPECT_EQ(next[k], counts[k]) << where << ": kind " << k;
+  EXPECT_EQ(CheckEntOrder(), "") << where;
 }
 
 void Lines(std::initializer_list<std::string_view> lines) {
@@ -182,6 +155,18 @@ INSTANTIATE_TEST_SUITE_P(Elements, FormOrderTest, ::testing::ValuesIn(kFormCases
                          [](const auto& row) { return std::string(row.param.Name); });
 
 // ---- Record fields --------------------------------------------------------------
+
+// The invariant check itself: it must see an element stored without its order entry,
+// and an order entry out of sequence.
+TEST_F(ElementsTest, OrderCheckSeesBrokenInvariants) {
+  ParseJwwLine("ci 0 0 5");
+  EXPECT_EQ(CheckEntOrder(), "");
+  EntLines.Add();
+  EXPECT_NE(CheckEntOrder(), "");
+  AddEntOrder(1, 1);
+  EXPECT_NE(CheckEntOrder(), "");
+  ResetJwwData();
+}
 
 TEST_F(ElementsTest, HeadCopiesCurrentAttributesAndMarks) {
   CurAttr = TJwwAttr{7, 2, 3, 4, 5, 6};
