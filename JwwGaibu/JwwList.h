@@ -37,7 +37,6 @@ class TJwwList {
   // be grown together or not at all. Throws std::bad_alloc; the count never changes.
   void MakeRoom() {
     if (next_ == blockEnd_) {
-      blocks_.reserve(blocks_.size() + 1);
       blocks_.push_back(std::make_unique<T[]>(kBlock));
       next_ = blocks_.back().get();
       blockEnd_ = next_ + kBlock;

@@ -353,7 +353,7 @@ double TextToFloat(std::string_view text) noexcept {
   std::uint64_t mantissa = 0;
   int significant = 0;  // digits in mantissa, counted from the first non-zero one
   bool truncated = false;
-  long scale = 0;  // power of ten of the mantissa's last digit, before the exponent
+  std::int64_t scale = 0;  // power of ten of the mantissa's last digit, before the exponent
   bool anyDigit = false;
   for (; p != end && IsDigit(*p); ++p) {
     anyDigit = true;
@@ -383,9 +383,11 @@ double TextToFloat(std::string_view text) noexcept {
     bool expNegative = false;
     if (p != end && (*p == '+' || *p == '-')) expNegative = (*p++ == '-');
     if (p == end || !IsDigit(*p)) return 0;
-    long exponent = 0;
+    // Saturated far beyond any scale a text's length can build up, so a long
+    // exponent can never be cut into one that brings the value into range.
+    std::int64_t exponent = 0;
     for (; p != end && IsDigit(*p); ++p)
-      if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+      if (exponent < 1'000'000'000'000'000) exponent = exponent * 10 + (*p - '0');
     scale += expNegative ? -exponent : exponent;
   }
   if (p != end || !anyDigit) return 0;

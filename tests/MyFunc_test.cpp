@@ -193,6 +193,25 @@ TEST(TextToFloat, UnderflowKeepsTheSign) {
   EXPECT_TRUE(std::signbit(TextToFloat("-0")));
 }
 
+// Many leading zeros and a long exponent cancel out only in the exact value: an
+// exponent read short would bring 10^900000 into range.
+TEST(TextToFloat, LongExponentsAgainstLongMantissas) {
+  const std::string zeros(99'999, '0');
+  const struct {
+    std::string text;
+    double expected;
+  } cases[] = {
+      {"0." + zeros + "1e1000000", 0},   {"-0." + zeros + "123e1000000", 0},
+      {"0." + zeros + "1e100022", 1e22}, {"0." + zeros + "15e100000", 1.5},
+      {"1e" + std::string(40, '9'), 0},  {"1e-" + std::string(40, '9'), 0},
+      {"1" + zeros + "e-99999", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextToFloat(c.text), c.expected)
+        << c.text.substr(0, 12) << "... of " << c.text.size();
+  }
+}
+
 // --- FloatText -------------------------------------------------------------------
 
 struct TTextCase {
