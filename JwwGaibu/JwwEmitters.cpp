@@ -41,21 +41,6 @@ std::int32_t AddWrapping(std::int32_t value, std::int32_t offset) noexcept {
 
 }  // namespace
 
-void ResetOutAttr() {
-  NeedLg = NeedLy = NeedLc = NeedLt = NeedLw = NeedCn = true;
-  CurAttr.Lg = 0;
-  CurAttr.Ly = 0;
-  CurAttr.Lc = 1;
-  CurAttr.Lt = 1;
-  CurAttr.Lw = 0;
-  CurTextType = 1;
-  CustomTextType = TJwwTextType{2.0, 2.0, 0.0, 1};
-  CurTextColor = 0;
-  CurFont.assign(kDefaultFont);
-  PenNo = 1;
-  ExtColor = 0;
-}
-
 void OutLayerGroup(std::int32_t layerGroup) {
   const bool writes = NeedLg || layerGroup != CurAttr.Lg;
   EmitAttr("lg", layerGroup, TJwwNumForm::Hex, NeedLg, CurAttr.Lg);

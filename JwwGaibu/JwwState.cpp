@@ -115,6 +115,21 @@ void ReleaseTexts(std::array<std::string, N>& texts) noexcept {
 
 }  // namespace
 
+// The writer's attribute state takes the same defaults as the reader's: ResetJwwData
+// starts from here too, so each default is written once.
+void ResetOutAttr() {
+  NeedLg = NeedLy = NeedLc = NeedLt = NeedLw = NeedCn = true;
+  const std::int32_t pickNo = CurAttr.PickNo;
+  CurAttr = TJwwAttr{};
+  CurAttr.PickNo = pickNo;
+  CurTextType = 1;
+  CustomTextType = kCustomTextTypeDefault;
+  CurTextColor = 0;
+  CurFont.assign(kDefaultFont);
+  PenNo = 1;
+  ExtColor = 0;
+}
+
 void ResetJwwData() {
   JwwFileName.clear();
   HkValue = 0.0;
@@ -123,13 +138,12 @@ void ResetJwwData() {
   BzFlag = false;
   HnValues.fill(0.0);
 
+  ResetOutAttr();  // Need flags, current attributes, text and pen settings
+  CurAttr.PickNo = 0;
+
   TextTypes.fill(kTextTypeDefault);
-  CurTextType = 1;
-  CustomTextType = kCustomTextTypeDefault;
   FirstTextType = 1;
   FirstCustomTextType = kCustomTextTypeDefault;
-  CurTextColor = 0;
-  CurFont.assign(kDefaultFont);
   FirstFont.clear();
 
   ReleaseTexts(LgNames);
@@ -137,16 +151,12 @@ void ResetJwwData() {
   LgValues.fill(0);
   LyValues.fill(0);
 
-  CurAttr = TJwwAttr{};
-  ExtColor = 0;
-  PenNo = 1;
   ZFlags = 0;
   FirstLg = 0;
   FirstLy = 0;
   FirstLc = 1;
   FirstLt = 1;
   FirstLw = 0;
-  NeedLg = NeedLy = NeedLc = NeedLt = NeedLw = NeedCn = true;
 
   PlMode = false;
   PlCount = 0;
