@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "JwwGaibu/JwwGaibu.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -392,28 +392,17 @@ TEST(JwwCommands, UntakenLinesReachElements) {
 
 class JwwLoad : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("jww-reader-" + std::to_string(std::random_device{}()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    ResetJwwData();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { ResetJwwData(); }
 
   fs::path Write(const std::string& bytes, const fs::path& name = "JWC_TEMP.TXT") {
     const fs::path p = dir_ / name;
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    EXPECT_TRUE(out) << p;
+    TestFiles::WriteBytes(p, bytes);
+    EXPECT_EQ(fs::file_size(p), bytes.size()) << p;
     return p;
   }
 
-  fs::path dir_;
+  TestFiles::TTempDir temp_;
+  const fs::path& dir_ = temp_.Path();
 };
 
 struct FileCase {
@@ -569,10 +558,7 @@ TEST_F(JwwLoad, JapaneseDirectoryWithSpace) {
   const fs::path sub = dir_ / fs::path(u8"表 ソ\u30D5\u30A9\u30EB\u30C0");
   fs::create_directories(sub);
   const fs::path file = sub / "JWC_TEMP.TXT";
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << "hp1 10 20\r\nhp2 30 40\r\n";
-  }
+  TestFiles::WriteBytes(file, "hp1 10 20\r\nhp2 30 40\r\n");
   EXPECT_TRUE(LoadJwwFile(file));
   EXPECT_EQ(HpPoints[2].Y, 40.0);
 }

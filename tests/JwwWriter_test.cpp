@@ -4,13 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "JwwGaibu/JwwGaibu.h"
+#include "TestFiles.h"
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -23,15 +22,8 @@ using namespace JwwGaibu;
 
 namespace {
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using TestFiles::ReadBytes;
+using TestFiles::WriteBytes;
 
 void FillBuffer(const std::vector<std::string>& lines) {
   ResetJwwData();
@@ -61,22 +53,11 @@ std::string Escaped(const std::string& bytes) {
 
 class JwwWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("vt_writer_") + info->test_suite_name() + "_" + info->name());
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-    fs::create_directories(dir_);
-    ResetJwwData();
-  }
-  void TearDown() override {
-    FreeJwwData();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { ResetJwwData(); }
+  void TearDown() override { FreeJwwData(); }
 
-  fs::path dir_;
+  TestFiles::TTempDir temp_;
+  const fs::path& dir_ = temp_.Path();
 };
 
 // ---- Exact bytes ---------------------------------------------------------------

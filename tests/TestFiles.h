@@ -1,0 +1,77 @@
+// Files for the tests: bytes in and out, UTF-8 names, and a temporary directory that
+// stands for the executable's, removed with its contents.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace TestFiles {
+
+namespace fs = std::filesystem;
+
+// A path from UTF-8 text, whatever the system's narrow code page.
+inline fs::path U8(std::string_view utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+inline std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A file of tests/fixtures/runs.
+inline std::string Fixture(std::string_view name) {
+  return ReadBytes(fs::path(VT_FIXTURE_DIR) / "runs" / U8(name));
+}
+
+// A fresh directory under the system's temporary one, removed with its contents.
+class TTempDir {
+ public:
+  explicit TTempDir(std::string_view leaf = "dir") {
+    static std::atomic<int> serial{0};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "vt-";
+    if (info != nullptr) {
+      name += info->test_suite_name();
+      name += '-';
+      name += info->name();
+    }
+    name += '-';
+    name += std::to_string(serial++);
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    root_ = fs::temp_directory_path() / name;
+    fs::remove_all(root_);
+    path_ = root_ / U8(leaf);
+    fs::create_directories(path_);
+  }
+  ~TTempDir() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+
+  const fs::path& Path() const { return path_; }
+  fs::path Exe() const { return path_ / "tree.exe"; }
+  fs::path Exchange() const { return path_ / "JWC_TEMP.TXT"; }
+  fs::path Settings() const { return path_ / "tree.dat"; }
+
+ private:
+  fs::path root_;
+  fs::path path_;
+};
+
+}  // namespace TestFiles
