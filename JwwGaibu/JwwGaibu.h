@@ -235,6 +235,10 @@ void ResetJwwData();
 void FreeJwwData();
 
 bool LoadJwwFile(const std::filesystem::path& path);
+// LoadJwwFile telling why it returned false: no file (nothing at the path, or
+// something that is not a regular file), or one that could not be read whole.
+enum class TJwwLoadResult : std::uint8_t { Loaded, NoFile, Failed };
+TJwwLoadResult ReadJwwFile(const std::filesystem::path& path);
 void ParseJwwLine(std::string_view line);
 
 void AddEntOrder(std::int32_t kind, std::int32_t index);

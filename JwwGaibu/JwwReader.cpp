@@ -3,14 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 
+#include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
@@ -421,19 +420,6 @@ void ApplyLine(std::string_view line, TLineWork& work) {
 
 // ---- The file ----------------------------------------------------------------------
 
-struct TFileCloser {
-  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
-using TFile = std::unique_ptr<std::FILE, TFileCloser>;
-
-TFile OpenForReading(const std::filesystem::path& path) noexcept {
-#ifdef _WIN32
-  return TFile(_wfopen(path.c_str(), L"rb"));
-#else
-  return TFile(std::fopen(path.c_str(), "rb"));
-#endif
-}
-
 constexpr char kCtrlZ = '\x1A';
 
 // Feeds the bytes of the file to ApplyLine line by line. A line ends at LF; every CR
@@ -517,31 +503,32 @@ void ParseJwwLine(std::string_view line) {
   ApplyLine(line, work);
 }
 
-bool LoadJwwFile(const std::filesystem::path& path) {
+TJwwLoadResult ReadJwwFile(const std::filesystem::path& path) {
   try {
-    std::error_code ec;
-    const std::filesystem::file_status st = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(st) || std::filesystem::is_directory(st)) return false;
-    const TFile file = OpenForReading(path);
-    if (!file) return false;
-
+    TJwwOpenError error = TJwwOpenError::None;
+    TJwwFile file = OpenJwwFile(path, TJwwOpenMode::Read, &error);
+    if (!file.IsOpen()) {
+      return error == TJwwOpenError::NoFile ? TJwwLoadResult::NoFile : TJwwLoadResult::Failed;
+    }
     constexpr std::size_t kChunk = std::size_t{1} << 20;
     const std::unique_ptr<char[]> chunk(new char[kChunk]);
     TLineSplitter lines;
     for (;;) {
-      const std::size_t got = std::fread(chunk.get(), 1, kChunk, file.get());
-      if (got > 0 && !lines.Feed(chunk.get(), got)) return true;
-      if (got < kChunk) {
-        if (std::ferror(file.get()) != 0) return false;
-        break;
-      }
+      const std::ptrdiff_t got = file.Read(chunk.get(), kChunk);
+      if (got < 0) return TJwwLoadResult::Failed;
+      if (got == 0) break;
+      if (!lines.Feed(chunk.get(), static_cast<std::size_t>(got))) return TJwwLoadResult::Loaded;
     }
     lines.Finish();
-    return true;
+    return TJwwLoadResult::Loaded;
   } catch (...) {
     // Storage for a line or an element ran out: what was applied stays applied.
-    return false;
+    return TJwwLoadResult::Failed;
   }
+}
+
+bool LoadJwwFile(const std::filesystem::path& path) {
+  return ReadJwwFile(path) == TJwwLoadResult::Loaded;
 }
 
 }  // namespace JwwGaibu

@@ -1,13 +1,10 @@
 #include "Unit1/Unit1.h"
 
 #include <cmath>
-#include <cstdio>
+#include <cstddef>
 #include <string>
-#include <system_error>
-#ifdef _WIN32
-#include <share.h>
-#endif
 
+#include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
 #include "MyFunc/MyFunc.h"
 
@@ -17,6 +14,8 @@ namespace {
 
 constexpr double kPi = 3.1415926535897932385;
 constexpr const char* kExchangeFile = "JWC_TEMP.TXT";
+constexpr const char* kHalfReadMessage =
+    "JWC_TEMP.TXT を最後まで読み込めなかったため、作図しませんでした。";
 
 // Design values of a control, in the order the dialog lists them.
 void Design(Toolkit::TControl& c, std::string caption, Toolkit::TRect bounds, int tabOrder = -1) {
@@ -92,7 +91,14 @@ void TForm1::FormShow(Toolkit::TForm*) {
   PlaceAtCursor();
   JwwGaibu::ResetJwwData();
   FBaseDir = Toolkit::Application().ExeName().parent_path();
-  JwwGaibu::LoadJwwFile(FBaseDir / kExchangeFile);
+  if (JwwGaibu::ReadJwwFile(FBaseDir / kExchangeFile) == JwwGaibu::TJwwLoadResult::Failed) {
+    // The points read so far may not be the ones picked: no tree from half a file. The
+    // storage goes first, since running out of it may be why the file was not read.
+    JwwGaibu::ResetJwwData();
+    Toolkit::ShowMessage(kHalfReadMessage);
+    Close();  // the host gets "hq", as for Cancel
+    return;
+  }
   LoadSettings();
   FillControls();
 }
@@ -181,37 +187,37 @@ std::filesystem::path SettingsPath(const std::filesystem::path& exeName) {
   return result;
 }
 
-std::filesystem::path SettingsTempPath(const std::filesystem::path& settingsPath) {
-  std::filesystem::path temp = settingsPath;
-  temp += ".tmp";
-  return temp;
-}
-
 }  // namespace Unit1
 
 namespace {
 
-// The settings file is opened so that no other program can write it meanwhile;
-// others may still read it.
-std::FILE* OpenSettingsFile(const std::filesystem::path& path, bool write) {
-#ifdef _WIN32
-  return _wfsopen(path.c_str(), write ? L"wb" : L"rb", _SH_DENYWR);
-#else
-  return std::fopen(path.c_str(), write ? "wb" : "rb");
-#endif
-}
-
 // One line up to LF; CRs are dropped wherever they stand, so CR LF ends a line and a
 // lone CR is no part of it. At the end of the file the line reads as empty. False
 // when the read fails for any reason but the end of the file.
-bool ReadSettingsLine(std::FILE* in, std::string& line) {
-  line.clear();
-  int c;
-  while ((c = std::fgetc(in)) != EOF && c != '\n') {
-    if (c != '\r') line.push_back(static_cast<char>(c));
+struct TSettingsReader {
+  JwwGaibu::TJwwFile& File;
+  char Buffer[256];
+  std::ptrdiff_t Size = 0;
+  std::ptrdiff_t At = 0;
+
+  bool Line(std::string& line) {
+    line.clear();
+    for (;;) {
+      if (At == Size) {
+        Size = File.Read(Buffer, sizeof Buffer);
+        At = 0;
+        if (Size <= 0) {
+          const bool ended = Size == 0;
+          Size = 0;
+          return ended;
+        }
+      }
+      const char c = Buffer[At++];
+      if (c == '\n') return true;
+      if (c != '\r') line.push_back(c);
+    }
   }
-  return std::ferror(in) == 0;
-}
+};
 
 }  // namespace
 
@@ -222,33 +228,31 @@ void TForm1::LoadSettings() {
   FHalfAngle = 45.0;
   FFirstLen = 100.0;
   FRatio = 1.0;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) return;
-  std::FILE* in = OpenSettingsFile(path, false);
-  if (in == nullptr) return;
+  // No other program may write the file while it is read; others may still read it.
+  JwwGaibu::TJwwFile file = JwwGaibu::OpenJwwFile(path, JwwGaibu::TJwwOpenMode::ReadDenyWrite);
+  if (!file.IsOpen()) return;
   // A read that fails keeps what is set so far.
+  TSettingsReader in{file, {}};
   std::string line;
-  if (ReadSettingsLine(in, line)) {
+  if (in.Line(line)) {
     FLevels = MyFunc::TextToInt(line);
-    if (ReadSettingsLine(in, line)) {
+    if (in.Line(line)) {
       FLenMode = MyFunc::TextToInt(line);
-      if (ReadSettingsLine(in, line)) {
+      if (in.Line(line)) {
         FHalfAngle = MyFunc::TextToFloat(line);
-        if (ReadSettingsLine(in, line)) {
+        if (in.Line(line)) {
           FFirstLen = MyFunc::TextToFloat(line);
-          if (ReadSettingsLine(in, line)) FRatio = MyFunc::TextToFloat(line);
+          if (in.Line(line)) FRatio = MyFunc::TextToFloat(line);
         }
       }
     }
   }
-  std::fclose(in);
 }
 
-// The five lines go to a file beside the settings file, which then replaces it in
-// one rename: a write that fails part-way leaves the stored parameters as they were.
+// Written whole or not at all: a write that fails part-way leaves the stored
+// parameters as they were.
 void TForm1::SaveSettings() {
   const std::filesystem::path path = Unit1::SettingsPath(Toolkit::Application().ExeName());
-  const std::filesystem::path temp = Unit1::SettingsTempPath(path);
   std::string text;
   for (const std::string& field :
        {MyFunc::IntText(FLevels), MyFunc::IntText(FLenMode), MyFunc::FloatText(FHalfAngle),
@@ -256,18 +260,9 @@ void TForm1::SaveSettings() {
     text += field;
     text += "\r\n";
   }
-  bool written = false;
-  if (std::FILE* out = OpenSettingsFile(temp, true)) {
-    written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    written = std::fclose(out) == 0 && written;
-  }
-  std::error_code ec;
-  if (written) {
-    std::filesystem::rename(temp, path, ec);
-    if (!ec) return;
-  }
-  // Only a file of ours goes: a directory that stands at that name is left alone.
-  if (std::filesystem::is_regular_file(temp, ec)) std::filesystem::remove(temp, ec);
+  JwwGaibu::ReplaceJwwFile(
+      path, [&text](JwwGaibu::TJwwFile& file) { file.Put(text); },
+      JwwGaibu::TJwwFailedWrite::KeepFile);
 }
 
 // ---- Tree -------------------------------------------------------------------------

@@ -61,7 +61,4 @@ namespace Unit1 {
 // has no ".".
 std::filesystem::path SettingsPath(const std::filesystem::path& exeName);
 
-// Where SaveSettings writes before it replaces the settings file.
-std::filesystem::path SettingsTempPath(const std::filesystem::path& settingsPath);
-
 }  // namespace Unit1

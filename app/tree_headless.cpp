@@ -5,7 +5,8 @@
 //   tree_headless DIR [LEVELS ANGLE RATIO [LENGTH]]
 //
 // With parameters, they are typed into the dialog first (LENGTH selects the given
-// trunk length); they are then stored like any accepted input.
+// trunk length); they are then stored like any accepted input. An exchange file that
+// cannot be read whole is reported on standard error and the exit code is 1.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,11 @@ int main(int argc, char** argv) {
     }
   });
   const int code = RunTreeApp();
+  // What the Windows program shows in a message box ends this run with a failure.
+  for (const std::string& message : Toolkit::Headless::LastRun().Messages) {
+    std::fprintf(stderr, "tree_headless: %s\n", message.c_str());
+  }
+  if (!Toolkit::Headless::LastRun().Messages.empty()) return 1;
   if (refused) {
     std::fputs("tree_headless: the values were refused; nothing was drawn\n", stderr);
     return 1;

@@ -12,8 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "JwwGaibu/JwwGaibu.h"
 #include "TestFiles.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -540,15 +545,27 @@ TEST_F(JwwLoad, NoFileLeavesDefaults) {
   for (const auto& [name, path] : cases) {
     SCOPED_TRACE(name);
     ResetJwwData();
-    EXPECT_FALSE(LoadJwwFile(path));
+    EXPECT_EQ(ReadJwwFile(path), TJwwLoadResult::NoFile);
     ExpectAtDefaults();
   }
 }
 
+#ifndef _WIN32
+// Opening a FIFO for reading would wait for a writer that never comes: it reads as no
+// file, at once. The child is killed should it hang all the same.
+TEST_F(JwwLoad, FifoReadsAsNoFile) {
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int status = ChildProcess::Run(
+      [&path] { return ReadJwwFile(path) == TJwwLoadResult::NoFile ? 0 : 1; }, 10);
+  EXPECT_EQ(ChildProcess::Ending(status), "exit 0");
+}
+#endif
+
 #ifdef __linux__
 // Opens as a file, but every read fails: nothing was applied and the result is false.
 TEST_F(JwwLoad, ReadFailure) {
-  EXPECT_FALSE(LoadJwwFile("/proc/self/mem"));
+  EXPECT_EQ(ReadJwwFile("/proc/self/mem"), TJwwLoadResult::Failed);
   ExpectAtDefaults();
 }
 #endif

@@ -8,12 +8,18 @@
 #include <system_error>
 #include <vector>
 
+#include "ChildProcess.h"
+#include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
 #include "TestFiles.h"
 
-#ifdef __linux__
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <csignal>
 #endif
 
@@ -22,8 +28,10 @@ using namespace JwwGaibu;
 
 namespace {
 
+using TestFiles::Names;
 using TestFiles::ReadBytes;
 using TestFiles::WriteBytes;
+using Listing = std::vector<std::string>;
 
 void FillBuffer(const std::vector<std::string>& lines) {
   ResetJwwData();
@@ -181,7 +189,7 @@ TEST_F(JwwWriterTest, WritesAcrossManyBlocks) {
   const fs::path path = dir_ / "JWC_TEMP.TXT";
   ASSERT_TRUE(SaveJwwFile(path));
   const std::string written = ReadBytes(path);
-  ASSERT_GT(written.size(), 3u * 64 * 1024);
+  ASSERT_GT(written.size(), 3 * kJwwFileBlock);
   EXPECT_TRUE(written == expected) << "sizes " << written.size() << " and " << expected.size();
 }
 
@@ -209,6 +217,21 @@ TEST_F(JwwWriterTest, FailedOpenReturnsFalseAndLeavesNoFile) {
   }
   EXPECT_EQ(ReadBytes(regular), "keep me");
   EXPECT_TRUE(fs::is_directory(inPlace)) << "a directory at the path is not deleted";
+  EXPECT_EQ(Names(dir_), (Listing{"JWC_TEMP.TXT", "regular.txt"})) << "no temporary file is left";
+}
+
+// Names a user might have made, or a run killed earlier left, are passed over.
+TEST_F(JwwWriterTest, TemporaryNamesInTheWayAreLeftAlone) {
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  WriteBytes(path, "the host's own input");
+  fs::create_directory(JwwTempPath(path, 0));
+  WriteBytes(JwwTempPath(path, 1), "someone's file");
+  FillBuffer({"lg0"});
+  ASSERT_TRUE(SaveJwwFile(path));
+  EXPECT_EQ(ReadBytes(path), "lg0\r\n");
+  EXPECT_TRUE(fs::is_directory(JwwTempPath(path, 0)));
+  EXPECT_EQ(ReadBytes(JwwTempPath(path, 1)), "someone's file");
+  EXPECT_EQ(Names(dir_).size(), 3u) << "the temporary file that was used is gone";
 }
 
 #ifdef __linux__
@@ -255,7 +278,7 @@ TEST_F(JwwWriterTest, WriteFailingPartWayReturnsFalseAndLeavesNoFile) {
       {"no byte may be written", big, 0},
       {"one byte", big, 1},
       {"inside the first block", big, 30000},
-      {"exactly one block", big, 64 * 1024},
+      {"exactly one block", big, kJwwFileBlock},
       {"inside the last block", big, bigSize - 5000},
       {"all but the last byte", big, bigSize - 1},
       {"hq with no byte", {}, 0},
@@ -273,7 +296,8 @@ TEST_F(JwwWriterTest, WriteFailingPartWayReturnsFalseAndLeavesNoFile) {
       saved = SaveJwwFile(path);
     }
     EXPECT_FALSE(saved) << c.name << ", cap " << c.cap;
-    EXPECT_FALSE(fs::exists(path)) << c.name << ", cap " << c.cap;
+    EXPECT_TRUE(fs::is_empty(dir_))
+        << c.name << ", cap " << c.cap << ": neither the file nor its temporary may stay";
   }
   // The same cap at the full size lets the write through: the cases above fail only
   // because of the cap.
@@ -287,6 +311,101 @@ TEST_F(JwwWriterTest, WriteFailingPartWayReturnsFalseAndLeavesNoFile) {
   EXPECT_EQ(ReadBytes(path).size(), bigSize);
 }
 
+std::vector<std::string> BigBuffer(std::size_t& bytes) {
+  std::vector<std::string> lines;
+  bytes = 0;
+  for (int i = 0; i < 3000; ++i) {
+    lines.push_back("1234.56789012345 -987.654321098765 " + std::to_string(i) + " 0.5");
+    bytes += lines.back().size() + 2;
+  }
+  return lines;
+}
+
+// A writer killed part-way (here by the file-size limit's signal, as when the session
+// ends) leaves the host its own file whole, or the new one whole: never a cut file.
+TEST_F(JwwWriterTest, WriterKilledPartWayLeavesAWholeFile) {
+  std::size_t size = 0;
+  const std::vector<std::string> big = BigBuffer(size);
+  const std::string old = "hp1 0 0\r\nhp2 0 100\r\n";
+  const rlim_t caps[] = {0, 1, 4096, kJwwFileBlock, kJwwFileBlock + 1, size / 2, size - 1, size};
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  for (const rlim_t cap : caps) {
+    SCOPED_TRACE("cap " + std::to_string(cap));
+    WriteBytes(path, old);
+    const int status = ChildProcess::Run([&big, &path, cap] {
+      FillBuffer(big);
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      std::signal(SIGXFSZ, SIG_DFL);
+      rlimit fileCap{cap, RLIM_INFINITY};
+      if (setrlimit(RLIMIT_FSIZE, &fileCap) != 0) return 3;
+      return SaveJwwFile(path) ? 0 : 1;
+    });
+    const std::string now = ReadBytes(path);
+    if (cap < size) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
+          << ChildProcess::Ending(status);
+      EXPECT_EQ(now, old);
+    } else {
+      EXPECT_EQ(ChildProcess::Ending(status), "exit 0");
+      EXPECT_EQ(now.size(), size);
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
+      if (e.path() != path) fs::remove(e.path());  // the killed writer's temporary file
+    }
+  }
+}
+
+// Anything at the path that is not a regular file is never opened (a FIFO would block
+// the run for good) and is left where it is.
+TEST_F(JwwWriterTest, FifoAtThePathIsLeftAlone) {
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int status = ChildProcess::Run(
+      [&path] {
+        FillBuffer({"lg0"});
+        return SaveJwwFile(path) ? 0 : 1;
+      },
+      10);
+  EXPECT_EQ(ChildProcess::Ending(status), "exit 1");
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(Names(dir_), Listing{"JWC_TEMP.TXT"});
+}
+
 #endif  // __linux__
+
+#ifdef _WIN32
+
+// Another program (a scanner, an indexer, the host) holding the file open refuses the
+// replace: it is tried for about a second, then the file is written in place.
+TEST_F(JwwWriterTest, RefusedReplace) {
+  struct TCase {
+    const char* Name;
+    DWORD Share;  // how the other program opened the file
+    bool Saved;
+    const char* After;
+  } cases[] = {
+      {"others may write: written in place", FILE_SHARE_READ | FILE_SHARE_WRITE, true, "lg0\r\n"},
+      {"nothing may change it: left as it was", FILE_SHARE_READ, false, "the host's own input"},
+  };
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(path, "the host's own input");
+    HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, c.Share, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    FillBuffer({"lg0"});
+    const bool saved = SaveJwwFile(path);
+    CloseHandle(other);
+    EXPECT_EQ(saved, c.Saved);
+    EXPECT_EQ(ReadBytes(path), c.After);
+    EXPECT_EQ(Names(dir_), Listing{"JWC_TEMP.TXT"});
+  }
+}
+
+#endif  // _WIN32
 
 }  // namespace

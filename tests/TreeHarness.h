@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 namespace hl = Toolkit::Headless;
 
 using TestFiles::Fixture;
+using TestFiles::Names;
 using TestFiles::ReadBytes;
 using TestFiles::TTempDir;
 using TestFiles::U8;

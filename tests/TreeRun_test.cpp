@@ -6,8 +6,24 @@
 #include <cstdio>
 #include <numbers>
 
+#include "ChildProcess.h"
 #include "MyFunc/MyFunc.h"
 #include "TreeHarness.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VT_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -246,6 +262,63 @@ TEST(TreeRun, FilesLiveBesideTheExecutable) {
     EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
   }
 }
+
+#ifndef _WIN32
+
+// The address space the process holds now.
+rlim_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A file that cannot be read whole (here memory runs out part-way) must not give a
+// tree from the points read so far: the person is told, and the host gets "hq".
+TEST(TreeRun, FileReadOnlyInPartDrawsNothing) {
+#ifdef VT_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space at start, so an "
+                  "address-space limit cannot be set under it";
+#else
+  TTempDir dir;
+  std::string host = "hp1 0 0\r\nhp2 0 100\r\n";
+  for (int i = 0; i < 1000000; ++i) host += "1 2 3 4\r\n";  // about 70 MB of elements
+  host += "lg2\r\nhp1 500 500\r\nhp2 500 600\r\n";
+  struct TCase {
+    const char* Name;
+    rlim_t Room;  // address space the load may take; 0 for no limit
+    const char* Ending;
+    const char* Trunk;  // the first segment, or nullptr for "hq"
+  } cases[] = {
+      {"the whole file: the last picked points", 0, "exit 1", "500 500 500 525"},
+      {"memory runs out part-way", rlim_t{32} << 20, "exit 2", nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(dir.Exchange(), host);
+    const int status = ChildProcess::Run([&dir, &c] {
+      if (c.Room != 0) {
+        const rlimit cap{AddressSpaceInUse() + c.Room, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &cap) != 0) return 9;
+      }
+      RunIn(dir, [](TForm1&) { hl::PressEnter(); });
+      // 1: the dialog was shown and nothing reported; 2: not shown, one message.
+      return (hl::LastRun().Shown ? 1 : 0) + 2 * static_cast<int>(hl::LastRun().Messages.size());
+    });
+    EXPECT_EQ(ChildProcess::Ending(status), c.Ending);
+    const std::string file = ReadBytes(dir.Exchange());
+    if (c.Trunk == nullptr) {
+      EXPECT_EQ(file, "hq\r\n");
+    } else {
+      const std::vector<std::string> lines = SplitCrLf(file);
+      ASSERT_GT(lines.size(), 5u);
+      EXPECT_EQ(lines[5], c.Trunk);
+    }
+  }
+#endif
+}
+
+#endif  // !_WIN32
 
 // A person who walks away: Run still returns, and since the form never closed the
 // host's file is left as it was.

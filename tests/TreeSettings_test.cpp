@@ -4,10 +4,13 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #endif
 
+#include "ChildProcess.h"
+#include "JwwGaibu/JwwFile.h"
 #include "TreeHarness.h"
 
 namespace {
@@ -106,7 +109,7 @@ TEST(TreeSettings, OkStoresTheAcceptedValues) {
       }
     });
     EXPECT_EQ(ReadBytes(dir.Settings()), c.After);
-    EXPECT_FALSE(fs::exists(Unit1::SettingsTempPath(dir.Settings())));
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"JWC_TEMP.TXT", "tree.dat"}));
   }
 }
 
@@ -117,24 +120,13 @@ TEST(TreeSettings, FailedStoreKeepsThePreviousFile) {
   const std::string tree =
       "lg2\r\nly3\r\nlc5\r\nlt2\r\nlw0\r\n100 50 101 50\r\n101 50 101 51\r\n101 50 101 49\r\n";
   {
-    SCOPED_TRACE("the temporary file cannot be created");
-    TTempDir dir;
-    WriteBytes(dir.Exchange(), Fixture("host.txt"));
-    WriteBytes(dir.Settings(), before);
-    fs::create_directory(Unit1::SettingsTempPath(dir.Settings()));
-    RunIn(dir, [](TForm1& f) { Enter(f, {"2", "90", "1", "1", true}); });
-    EXPECT_EQ(ReadBytes(dir.Settings()), before);
-    EXPECT_EQ(ReadBytes(dir.Exchange()), tree);
-    EXPECT_TRUE(fs::is_directory(Unit1::SettingsTempPath(dir.Settings())));
-  }
-  {
     SCOPED_TRACE("a directory stands where the file would go");
     TTempDir dir;
     WriteBytes(dir.Exchange(), Fixture("host.txt"));
     fs::create_directory(dir.Settings());
     RunIn(dir, [](TForm1& f) { Enter(f, {"2", "90", "1", "1", true}); });
     EXPECT_TRUE(fs::is_directory(dir.Settings()));
-    EXPECT_FALSE(fs::exists(Unit1::SettingsTempPath(dir.Settings())));
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"JWC_TEMP.TXT", "tree.dat"}));
     EXPECT_EQ(ReadBytes(dir.Exchange()), tree);
   }
 #ifndef _WIN32
@@ -154,9 +146,42 @@ TEST(TreeSettings, FailedStoreKeepsThePreviousFile) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(ReadBytes(dir.Settings()), before);
-    EXPECT_FALSE(fs::exists(Unit1::SettingsTempPath(dir.Settings())));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"tree.dat"});
   }
 #endif
 }
+
+// A directory, or a user's file, at the name of a temporary file is passed over: the
+// parameters are still stored, and what stood there stays.
+TEST(TreeSettings, TemporaryNamesInTheWayAreLeftAlone) {
+  TTempDir dir;
+  WriteBytes(dir.Settings(), "2\r\n1\r\n90\r\n10\r\n1\r\n");
+  fs::create_directory(JwwGaibu::JwwTempPath(dir.Settings(), 0));
+  WriteBytes(JwwGaibu::JwwTempPath(dir.Settings(), 1), "someone's file");
+  RunIn(dir, [](TForm1& f) { Enter(f, {"5", "30", "100", "0.7"}); });
+  EXPECT_EQ(ReadBytes(dir.Settings()), "5\r\n0\r\n30\r\n100\r\n0.7\r\n");
+  EXPECT_TRUE(fs::is_directory(JwwGaibu::JwwTempPath(dir.Settings(), 0)));
+  EXPECT_EQ(ReadBytes(JwwGaibu::JwwTempPath(dir.Settings(), 1)), "someone's file");
+  EXPECT_EQ(Names(dir.Path()).size(), 4u);
+}
+
+#ifndef _WIN32
+// A FIFO in place of the settings file is no settings file: the defaults stand, at once.
+TEST(TreeSettings, FifoReadsAsNoFile) {
+  TTempDir dir;
+  ASSERT_EQ(mkfifo(dir.Settings().c_str(), 0600), 0);
+  const int status = ChildProcess::Run(
+      [&dir] {
+        std::string shown;
+        RunIn(dir, [&shown](TForm1& f) {
+          shown = f.Edit1.Text() + " " + f.Edit2.Text();
+          hl::PressEscape();
+        });
+        return shown == "4 45" ? 0 : 1;
+      },
+      10);
+  EXPECT_EQ(ChildProcess::Ending(status), "exit 0");
+}
+#endif
 
 }  // namespace

@@ -206,6 +206,10 @@ TApplication& Application();
 // The mouse cursor in screen coordinates.
 TPoint CursorPos();
 
+// Tells the person at the screen what went wrong, under the application's title, and
+// returns once it has been acknowledged.
+void ShowMessage(std::string_view text);
+
 // ---- Shared by both backends (Toolkit.cpp) ---------------------------------------
 
 // The form's focusable controls (edits, radio buttons, buttons) in tab order: the

@@ -287,6 +287,10 @@ TPoint CursorPos() {
   return gScreen.Cursor;
 }
 
+void ShowMessage(std::string_view text) {
+  gRun.Messages.emplace_back(text);
+}
+
 // ---- Test face ------------------------------------------------------------------
 
 namespace Headless {

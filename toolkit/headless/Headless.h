@@ -34,10 +34,11 @@ void SetDriver(TDriver driver);  // kept for every later run until replaced
 
 // What the last Run() saw.
 struct TRunRecord {
-  bool Shown = false;   // OnShow ran and the form became visible
-  bool Closed = false;  // the form was closed before the driver returned
-  int CloseCount = 0;   // OnClose calls
-  std::string Title;    // the application title at Run()
+  bool Shown = false;                 // OnShow ran and the form became visible
+  bool Closed = false;                // the form was closed before the driver returned
+  int CloseCount = 0;                 // OnClose calls
+  std::string Title;                  // the application title at Run()
+  std::vector<std::string> Messages;  // ShowMessage texts, in order
 };
 const TRunRecord& LastRun();
 

@@ -639,4 +639,10 @@ TPoint CursorPos() {
   return {p.x, p.y};
 }
 
+void ShowMessage(std::string_view text) {
+  // Task-modal and in front: it may come before any window of ours is shown.
+  ::MessageBoxW(AppWindow().Get(), Widen(text).c_str(), Widen(Application().Title()).c_str(),
+                MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
 }  // namespace Toolkit

@@ -1,0 +1,93 @@
+// The one file type of the exchange file and the settings file, and the writing of a
+// file whole: its new contents go to a temporary file of our own beside it, which then
+// replaces it in one step, so a reader finds the old file or the new one, never a cut.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace JwwGaibu {
+
+// Writes are gathered into blocks of this size before they reach the file.
+inline constexpr std::size_t kJwwFileBlock = 64 * 1024;
+
+enum class TJwwOpenMode : std::uint8_t {
+  Read,           // an existing regular file; others may read and write it meanwhile
+  ReadDenyWrite,  // the same, but no other program may write it while it is open
+  CreateNew,      // a new file where nothing stands yet, not even a link
+  Truncate,       // an existing regular file, emptied for writing in place
+};
+
+enum class TJwwOpenError : std::uint8_t {
+  None,
+  NoFile,  // nothing there, or something that is not a regular file (FIFO, device, ...)
+  Exists,  // CreateNew: something stands at the name already
+  Failed,  // anything else
+};
+
+// An open file; closed when it goes out of scope. Writes are buffered here and
+// nowhere else; Commit tells whether every one of them reached the disk.
+struct TJwwFile {
+#ifdef _WIN32
+  using THandle = void*;
+  static inline THandle const kNone = reinterpret_cast<THandle>(static_cast<std::intptr_t>(-1));
+#else
+  using THandle = int;
+  static constexpr THandle kNone = -1;
+#endif
+
+  TJwwFile() = default;
+  explicit TJwwFile(THandle handle) noexcept : Handle(handle) {}
+  TJwwFile(TJwwFile&& other) noexcept;
+  TJwwFile& operator=(TJwwFile&& other) noexcept;
+  TJwwFile(const TJwwFile&) = delete;
+  TJwwFile& operator=(const TJwwFile&) = delete;
+  ~TJwwFile();
+
+  bool IsOpen() const noexcept {
+    return Handle != kNone;
+  }
+
+  // Up to `size` bytes into `data`: the count read, 0 at the end of the file, -1 when
+  // the read fails.
+  std::ptrdiff_t Read(char* data, std::size_t size) noexcept;
+
+  // Appends bytes to the file; a failure shows in Commit.
+  void Put(std::string_view bytes) noexcept;
+
+  // Writes what is gathered, waits until the system holds it on disk, and closes:
+  // true only when every write, the flush and the close succeeded.
+  bool Commit() noexcept;
+
+  THandle Handle = kNone;
+  std::unique_ptr<char[]> Block;  // kJwwFileBlock bytes once the first Put needs them
+  std::size_t Used = 0;
+  bool Failed = false;
+};
+
+TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
+                     TJwwOpenError* error = nullptr) noexcept;
+
+// The name of the temporary file beside `target` that a writer tries at its
+// `attempt`-th try: the target's name with a suffix no user's file carries.
+std::filesystem::path JwwTempPath(const std::filesystem::path& target, std::uint32_t attempt);
+
+// What a failed ReplaceJwwFile does with the file at the path.
+enum class TJwwFailedWrite : std::uint8_t {
+  RemoveFile,  // delete it: its reader finds no file rather than a stale one
+  KeepFile,    // leave it as it was
+};
+
+// Writes the file at `path` whole: `fill` puts the contents into a new temporary file
+// beside it, which then replaces the file in one step. False when the contents could
+// not be written; what stands at the path is then as `onFailure` says, or untouched
+// when it is not a regular file. `fill` may be called twice (Windows: when another
+// program keeps the replace refused, the file is written in place).
+bool ReplaceJwwFile(const std::filesystem::path& path, const std::function<void(TJwwFile&)>& fill,
+                    TJwwFailedWrite onFailure);
+
+}  // namespace JwwGaibu

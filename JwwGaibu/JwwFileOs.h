@@ -1,0 +1,40 @@
+// What the file type needs of the operating system; one definition per platform
+// (JwwFile_posix.cpp, JwwFile_win.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "JwwGaibu/JwwFile.h"
+
+namespace JwwGaibu::JwwFileOs {
+
+using THandle = TJwwFile::THandle;
+
+// Writes all `size` bytes, resuming short writes.
+bool WriteAll(THandle handle, const char* data, std::size_t size) noexcept;
+// Waits until the file's data is on disk.
+bool Sync(THandle handle) noexcept;
+bool Close(THandle handle) noexcept;
+
+enum class TPathKind : std::uint8_t { None, Regular, Other };
+// What stands at the path, links followed.
+TPathKind PathKind(const std::filesystem::path& path) noexcept;
+
+enum class TMove : std::uint8_t {
+  Done,
+  Refused,  // another program holds the target open; worth trying again shortly
+  Failed,
+};
+// Replaces `to` by `from` in one step.
+TMove MoveOver(const std::filesystem::path& from, const std::filesystem::path& to) noexcept;
+// How long ReplaceJwwFile waits between two tries of a refused move, and how often.
+inline constexpr int kMoveRetryMs = 50;
+inline constexpr int kMoveTries = 20;
+void Wait(int milliseconds) noexcept;
+
+void Remove(const std::filesystem::path& path) noexcept;
+std::uint32_t ProcessId() noexcept;
+
+}  // namespace JwwGaibu::JwwFileOs

@@ -1,0 +1,138 @@
+// The file type on POSIX systems.
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "JwwGaibu/JwwFile.h"
+#include "JwwGaibu/JwwFileOs.h"
+
+namespace JwwGaibu {
+
+namespace {
+
+TJwwFile Opened(int fd, TJwwOpenError* error, TJwwOpenError why) noexcept {
+  if (error != nullptr) *error = fd >= 0 ? TJwwOpenError::None : why;
+  return TJwwFile(fd);
+}
+
+TJwwOpenError FromErrno(int e) noexcept {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+      return TJwwOpenError::NoFile;
+    case EEXIST:
+      return TJwwOpenError::Exists;
+    default:
+      return TJwwOpenError::Failed;
+  }
+}
+
+// Opening a FIFO for reading blocks until a writer comes, and opening a device may
+// act on it: only a regular file is opened, and whether it still is one is asked of
+// the open file again (O_NONBLOCK keeps a FIFO swapped in meanwhile from blocking).
+TJwwFile OpenRegular(const std::filesystem::path& path, int flags, TJwwOpenError* error) noexcept {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Opened(-1, error, FromErrno(errno));
+  if (!S_ISREG(st.st_mode)) return Opened(-1, error, TJwwOpenError::NoFile);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Opened(-1, error, FromErrno(errno));
+  TJwwFile file(fd);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return Opened(-1, error, TJwwOpenError::NoFile);
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    return Opened(-1, error, TJwwOpenError::Failed);
+  }
+  if (error != nullptr) *error = TJwwOpenError::None;
+  return file;
+}
+
+}  // namespace
+
+TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
+                     TJwwOpenError* error) noexcept {
+  switch (mode) {
+    case TJwwOpenMode::Read:
+    case TJwwOpenMode::ReadDenyWrite:  // POSIX locks are advisory: no one else would heed
+      return OpenRegular(path, O_RDONLY, error);
+    case TJwwOpenMode::Truncate:
+      return OpenRegular(path, O_WRONLY | O_TRUNC, error);
+    case TJwwOpenMode::CreateNew:
+      break;
+  }
+  int fd;
+  do {
+    fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return Opened(fd, error, FromErrno(errno));
+}
+
+std::ptrdiff_t TJwwFile::Read(char* data, std::size_t size) noexcept {
+  for (;;) {
+    const ssize_t got = ::read(Handle, data, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+namespace JwwFileOs {
+
+bool WriteAll(THandle handle, const char* data, std::size_t size) noexcept {
+  while (size > 0) {
+    const ssize_t put = ::write(handle, data, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool Sync(THandle handle) noexcept {
+  return ::fsync(handle) == 0;
+}
+
+bool Close(THandle handle) noexcept {
+  // After EINTR the descriptor is gone on Linux: closing it again could hit another.
+  return ::close(handle) == 0 || errno == EINTR;
+}
+
+TPathKind PathKind(const std::filesystem::path& path) noexcept {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return TPathKind::None;
+  return S_ISREG(st.st_mode) ? TPathKind::Regular : TPathKind::Other;
+}
+
+TMove MoveOver(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? TMove::Done : TMove::Failed;
+}
+
+void Wait(int milliseconds) noexcept {
+  timespec t{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
+
+void Remove(const std::filesystem::path& path) noexcept {
+  ::unlink(path.c_str());
+}
+
+std::uint32_t ProcessId() noexcept {
+  return static_cast<std::uint32_t>(::getpid());
+}
+
+}  // namespace JwwFileOs
+
+}  // namespace JwwGaibu
+
+#endif  // !_WIN32

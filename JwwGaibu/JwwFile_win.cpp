@@ -1,0 +1,152 @@
+// The file type on Windows: wide names throughout, so a folder name that the ANSI code
+// page cannot spell still reaches the file system whole.
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include "JwwGaibu/JwwFile.h"
+#include "JwwGaibu/JwwFileOs.h"
+
+namespace JwwGaibu {
+
+namespace {
+
+TJwwOpenError FromLastError(DWORD e) noexcept {
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:
+      return TJwwOpenError::NoFile;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return TJwwOpenError::Exists;
+    default:
+      return TJwwOpenError::Failed;
+  }
+}
+
+TJwwFile Failure(TJwwOpenError* error, TJwwOpenError why) noexcept {
+  if (error != nullptr) *error = why;
+  return TJwwFile();
+}
+
+bool IsRegular(DWORD attributes) noexcept {
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+}  // namespace
+
+TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
+                     TJwwOpenError* error) noexcept {
+  DWORD access = GENERIC_READ;
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  DWORD disposition = OPEN_EXISTING;
+  switch (mode) {
+    case TJwwOpenMode::Read:
+      break;
+    case TJwwOpenMode::ReadDenyWrite:
+      share = FILE_SHARE_READ;
+      break;
+    case TJwwOpenMode::Truncate:
+      access = GENERIC_WRITE;
+      share = FILE_SHARE_READ;
+      disposition = TRUNCATE_EXISTING;
+      break;
+    case TJwwOpenMode::CreateNew:
+      access = GENERIC_WRITE;
+      share = FILE_SHARE_READ;
+      disposition = CREATE_NEW;
+      break;
+  }
+  if (mode != TJwwOpenMode::CreateNew) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+      return Failure(error, FromLastError(::GetLastError()));
+    if (!IsRegular(attributes)) return Failure(error, TJwwOpenError::NoFile);
+  }
+  // FILE_FLAG_OPEN_REPARSE_POINT: a new file is never made through a link.
+  const DWORD flags =
+      FILE_ATTRIBUTE_NORMAL |
+      (mode == TJwwOpenMode::CreateNew ? FILE_FLAG_OPEN_REPARSE_POINT : FILE_FLAG_SEQUENTIAL_SCAN);
+  HANDLE h = ::CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = ::GetLastError();
+    // A directory at a new file's name refuses access rather than saying it exists.
+    if (mode == TJwwOpenMode::CreateNew && e == ERROR_ACCESS_DENIED &&
+        ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      return Failure(error, TJwwOpenError::Exists);
+    }
+    return Failure(error, FromLastError(e));
+  }
+  TJwwFile file(h);
+  // A name such as a console or a pipe opens something that is not on a disk.
+  if (::GetFileType(h) != FILE_TYPE_DISK) return Failure(error, TJwwOpenError::NoFile);
+  if (error != nullptr) *error = TJwwOpenError::None;
+  return file;
+}
+
+std::ptrdiff_t TJwwFile::Read(char* data, std::size_t size) noexcept {
+  const DWORD want = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+  DWORD got = 0;
+  if (!::ReadFile(Handle, data, want, &got, nullptr)) return -1;
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+namespace JwwFileOs {
+
+bool WriteAll(THandle handle, const char* data, std::size_t size) noexcept {
+  while (size > 0) {
+    const DWORD want = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    DWORD put = 0;
+    if (!::WriteFile(handle, data, want, &put, nullptr) || put == 0) return false;
+    data += put;
+    size -= put;
+  }
+  return true;
+}
+
+bool Sync(THandle handle) noexcept {
+  return ::FlushFileBuffers(handle) != 0;
+}
+
+bool Close(THandle handle) noexcept {
+  return ::CloseHandle(handle) != 0;
+}
+
+TPathKind PathKind(const std::filesystem::path& path) noexcept {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return TPathKind::None;
+  return IsRegular(attributes) ? TPathKind::Regular : TPathKind::Other;
+}
+
+TMove MoveOver(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
+  if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return TMove::Done;
+  const DWORD e = ::GetLastError();
+  // A scanner or the host holding the file open refuses the move for a moment; a
+  // directory at the name refuses it for good.
+  const bool held =
+      (e == ERROR_SHARING_VIOLATION || e == ERROR_ACCESS_DENIED || e == ERROR_LOCK_VIOLATION) &&
+      PathKind(to) == TPathKind::Regular;
+  return held ? TMove::Refused : TMove::Failed;
+}
+
+void Wait(int milliseconds) noexcept {
+  ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+void Remove(const std::filesystem::path& path) noexcept {
+  ::DeleteFileW(path.c_str());
+}
+
+std::uint32_t ProcessId() noexcept {
+  return static_cast<std::uint32_t>(::GetCurrentProcessId());
+}
+
+}  // namespace JwwFileOs
+
+}  // namespace JwwGaibu
+
+#endif  // _WIN32
