@@ -122,24 +122,28 @@ bool WriteInPlace(const std::filesystem::path& path, const std::function<void(TJ
 }  // namespace
 
 bool ReplaceJwwFile(const std::filesystem::path& path, const std::function<void(TJwwFile&)>& fill,
-                    TJwwFailedWrite onFailure) {
+                    TJwwFailedWrite onFailure) noexcept {
   using JwwFileOs::TPathKind;
   // A FIFO or a device at the path would block or misbehave; a directory is not ours.
   if (JwwFileOs::PathKind(path) == TPathKind::Other) return false;
-  bool written = false;
-  const std::filesystem::path temp = WriteTemp(path, fill, written);
-  if (written) {
-    JwwFileOs::TMove move = JwwFileOs::MoveOver(temp, path);
-    for (int tries = 1; move == JwwFileOs::TMove::Refused && tries < JwwFileOs::kMoveTries;
-         ++tries) {
-      JwwFileOs::Wait(JwwFileOs::kMoveRetryMs);
-      move = JwwFileOs::MoveOver(temp, path);
+  try {
+    bool written = false;
+    const std::filesystem::path temp = WriteTemp(path, fill, written);
+    if (written) {
+      JwwFileOs::TMove move = JwwFileOs::MoveOver(temp, path);
+      for (int tries = 1; move == JwwFileOs::TMove::Refused && tries < JwwFileOs::kMoveTries;
+           ++tries) {
+        JwwFileOs::Wait(JwwFileOs::kMoveRetryMs);
+        move = JwwFileOs::MoveOver(temp, path);
+      }
+      if (move == JwwFileOs::TMove::Done) return true;
+      JwwFileOs::Remove(temp);
+      if (move == JwwFileOs::TMove::Refused && WriteInPlace(path, fill)) return true;
+    } else if (!temp.empty()) {
+      JwwFileOs::Remove(temp);
     }
-    if (move == JwwFileOs::TMove::Done) return true;
-    JwwFileOs::Remove(temp);
-    if (move == JwwFileOs::TMove::Refused && WriteInPlace(path, fill)) return true;
-  } else if (!temp.empty()) {
-    JwwFileOs::Remove(temp);
+  } catch (...) {
+    // Only the names can run out of storage here, before a temporary file exists.
   }
   if (onFailure == TJwwFailedWrite::RemoveFile && JwwFileOs::PathKind(path) == TPathKind::Regular) {
     JwwFileOs::Remove(path);

@@ -88,6 +88,6 @@ enum class TJwwFailedWrite : std::uint8_t {
 // when it is not a regular file. `fill` may be called twice (Windows: when another
 // program keeps the replace refused, the file is written in place).
 bool ReplaceJwwFile(const std::filesystem::path& path, const std::function<void(TJwwFile&)>& fill,
-                    TJwwFailedWrite onFailure);
+                    TJwwFailedWrite onFailure) noexcept;
 
 }  // namespace JwwGaibu
