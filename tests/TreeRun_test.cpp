@@ -265,8 +265,8 @@ TEST(TreeRun, FilesLiveBesideTheExecutable) {
 
 #ifndef _WIN32
 
-// The address space the process holds now.
-rlim_t AddressSpaceInUse() {
+// The address space the process holds now (unused where ASan skips the test below).
+[[maybe_unused]] rlim_t AddressSpaceInUse() {
   std::ifstream statm("/proc/self/statm");
   rlim_t pages = 0;
   statm >> pages;
