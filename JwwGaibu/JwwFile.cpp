@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "JwwGaibu/JwwFileOs.h"
+#include "MyFunc/MyFunc.h"
 
 namespace JwwGaibu {
 
@@ -66,13 +67,12 @@ bool TJwwFile::Commit() noexcept {
   return ok && closed;
 }
 
-std::filesystem::path JwwTempPath(const std::filesystem::path& target, std::uint32_t attempt) {
-  static constexpr char kHex[] = "0123456789abcdef";
+std::filesystem::path JwwTempPath(const std::filesystem::path& target, std::int32_t attempt) {
+  // The process id keeps two runs apart; the attempt, names already taken.
   std::string suffix = ".~";
-  const std::uint32_t pid = JwwFileOs::ProcessId();
-  for (int shift = 28; shift >= 0; shift -= 4) suffix += kHex[(pid >> shift) & 15u];
+  MyFunc::AppendHexText(suffix, static_cast<std::int32_t>(JwwFileOs::ProcessId()));
   suffix += '-';
-  suffix += std::to_string(attempt);
+  MyFunc::AppendIntText(suffix, attempt);
   suffix += ".tmp";
   std::filesystem::path temp = target;
   temp += suffix;
@@ -82,13 +82,13 @@ std::filesystem::path JwwTempPath(const std::filesystem::path& target, std::uint
 namespace {
 
 // Names tried before the write gives up: each one holds something it did not make.
-constexpr std::uint32_t kTempAttempts = 100;
+constexpr std::int32_t kTempAttempts = 100;
 
 // A new temporary file beside `path`, or an empty path when none can be made.
 std::filesystem::path WriteTemp(const std::filesystem::path& path,
                                 const std::function<void(TJwwFile&)>& fill, bool& written) {
   written = false;
-  for (std::uint32_t attempt = 0; attempt < kTempAttempts; ++attempt) {
+  for (std::int32_t attempt = 0; attempt < kTempAttempts; ++attempt) {
     std::filesystem::path temp = JwwTempPath(path, attempt);
     TJwwOpenError error = TJwwOpenError::None;
     TJwwFile file = OpenJwwFile(temp, TJwwOpenMode::CreateNew, &error);

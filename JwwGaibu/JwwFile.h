@@ -74,7 +74,7 @@ TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
 
 // The name of the temporary file beside `target` that a writer tries at its
 // `attempt`-th try: the target's name with a suffix no user's file carries.
-std::filesystem::path JwwTempPath(const std::filesystem::path& target, std::uint32_t attempt);
+std::filesystem::path JwwTempPath(const std::filesystem::path& target, std::int32_t attempt);
 
 // What a failed ReplaceJwwFile does with the file at the path.
 enum class TJwwFailedWrite : std::uint8_t {
