@@ -56,12 +56,12 @@ void TJwwFile::Put(std::string_view bytes) noexcept {
   Used += bytes.size();
 }
 
-bool TJwwFile::Commit() noexcept {
+bool TJwwFile::Commit(bool sync) noexcept {
   if (!IsOpen()) return false;
   bool ok = !Failed && JwwFileOs::WriteAll(Handle, Block.get(), Used);
   Used = 0;
-  // A full disk or a size limit may show only now: the flush and the close count too.
-  ok = ok && JwwFileOs::Sync(Handle);
+  // A full disk or a size limit may show only now: the sync and the close count too.
+  if (sync) ok = ok && JwwFileOs::Sync(Handle);
   const bool closed = JwwFileOs::Close(std::exchange(Handle, kNone));
   Block.reset();
   return ok && closed;
@@ -86,7 +86,8 @@ constexpr std::int32_t kTempAttempts = 100;
 
 // A new temporary file beside `path`, or an empty path when none can be made.
 std::filesystem::path WriteTemp(const std::filesystem::path& path,
-                                const std::function<void(TJwwFile&)>& fill, bool& written) {
+                                const std::function<void(TJwwFile&)>& fill, bool sync,
+                                bool& written) {
   written = false;
   for (std::int32_t attempt = 0; attempt < kTempAttempts; ++attempt) {
     std::filesystem::path temp = JwwTempPath(path, attempt);
@@ -96,7 +97,7 @@ std::filesystem::path WriteTemp(const std::filesystem::path& path,
     if (!file.IsOpen()) return {};
     try {
       fill(file);
-      written = file.Commit();
+      written = file.Commit(sync);
     } catch (...) {
       written = false;
     }
@@ -106,12 +107,13 @@ std::filesystem::path WriteTemp(const std::filesystem::path& path,
 }
 
 // When another program keeps the replace refused, the output still reaches the file.
-bool WriteInPlace(const std::filesystem::path& path, const std::function<void(TJwwFile&)>& fill) {
+bool WriteInPlace(const std::filesystem::path& path, const std::function<void(TJwwFile&)>& fill,
+                  bool sync) {
   TJwwFile file = OpenJwwFile(path, TJwwOpenMode::Truncate);
   if (!file.IsOpen()) return false;
   try {
     fill(file);
-    if (file.Commit()) return true;
+    if (file.Commit(sync)) return true;
   } catch (...) {
   }
   file = TJwwFile();
@@ -122,13 +124,16 @@ bool WriteInPlace(const std::filesystem::path& path, const std::function<void(TJ
 }  // namespace
 
 bool ReplaceJwwFile(const std::filesystem::path& path, const std::function<void(TJwwFile&)>& fill,
-                    TJwwFailedWrite onFailure) noexcept {
+                    TJwwFileRole role) noexcept {
   using JwwFileOs::TPathKind;
+  // A handed-over file is read at once, from the system's cache: a sync would only
+  // wait for the disk, and a power cut would end its reader's session as well.
+  const bool sync = role == TJwwFileRole::Lasting;
   // A FIFO or a device at the path would block or misbehave; a directory is not ours.
   if (JwwFileOs::PathKind(path) == TPathKind::Other) return false;
   try {
     bool written = false;
-    const std::filesystem::path temp = WriteTemp(path, fill, written);
+    const std::filesystem::path temp = WriteTemp(path, fill, sync, written);
     if (written) {
       JwwFileOs::TMove move = JwwFileOs::MoveOver(temp, path);
       for (int tries = 1; move == JwwFileOs::TMove::Refused && tries < JwwFileOs::kMoveTries;
@@ -138,14 +143,14 @@ bool ReplaceJwwFile(const std::filesystem::path& path, const std::function<void(
       }
       if (move == JwwFileOs::TMove::Done) return true;
       JwwFileOs::Remove(temp);
-      if (move == JwwFileOs::TMove::Refused && WriteInPlace(path, fill)) return true;
+      if (move == JwwFileOs::TMove::Refused && WriteInPlace(path, fill, sync)) return true;
     } else if (!temp.empty()) {
       JwwFileOs::Remove(temp);
     }
   } catch (...) {
     // Only the names can run out of storage here, before a temporary file exists.
   }
-  if (onFailure == TJwwFailedWrite::RemoveFile && JwwFileOs::PathKind(path) == TPathKind::Regular) {
+  if (role == TJwwFileRole::Handover && JwwFileOs::PathKind(path) == TPathKind::Regular) {
     JwwFileOs::Remove(path);
   }
   return false;

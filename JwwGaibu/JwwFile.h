@@ -30,7 +30,7 @@ enum class TJwwOpenError : std::uint8_t {
 };
 
 // An open file; closed when it goes out of scope. Writes are buffered here and
-// nowhere else; Commit tells whether every one of them reached the disk.
+// nowhere else; Commit tells whether every one of them reached the system.
 struct TJwwFile {
 #ifdef _WIN32
   using THandle = void*;
@@ -59,9 +59,9 @@ struct TJwwFile {
   // Appends bytes to the file; a failure shows in Commit.
   void Put(std::string_view bytes) noexcept;
 
-  // Writes what is gathered, waits until the system holds it on disk, and closes:
-  // true only when every write, the flush and the close succeeded.
-  bool Commit() noexcept;
+  // Writes what is gathered and closes, first waiting until the disk holds it when
+  // `sync` is set: true only when every write, the sync and the close succeeded.
+  bool Commit(bool sync) noexcept;
 
   THandle Handle = kNone;
   std::unique_ptr<char[]> Block;  // kJwwFileBlock bytes once the first Put needs them
@@ -76,18 +76,22 @@ TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
 // `attempt`-th try: the target's name with a suffix no user's file carries.
 std::filesystem::path JwwTempPath(const std::filesystem::path& target, std::int32_t attempt);
 
-// What a failed ReplaceJwwFile does with the file at the path.
-enum class TJwwFailedWrite : std::uint8_t {
-  RemoveFile,  // delete it: its reader finds no file rather than a stale one
-  KeepFile,    // leave it as it was
+// What the file written by ReplaceJwwFile is for.
+enum class TJwwFileRole : std::uint8_t {
+  // Read by another program as soon as we end (the exchange file): a failed write
+  // deletes the file, so that program finds none rather than its own input back.
+  Handover,
+  // Kept from run to run (the settings file): a failed write leaves the old file, and
+  // the new one is on disk before it replaces the old, so a power cut cannot empty it.
+  Lasting,
 };
 
 // Writes the file at `path` whole: `fill` puts the contents into a new temporary file
 // beside it, which then replaces the file in one step. False when the contents could
-// not be written; what stands at the path is then as `onFailure` says, or untouched
-// when it is not a regular file. `fill` may be called twice (Windows: when another
+// not be written; what stands at the path is then as `role` says, or untouched when
+// it is not a regular file. `fill` may be called twice (Windows: when another
 // program keeps the replace refused, the file is written in place).
 bool ReplaceJwwFile(const std::filesystem::path& path, const std::function<void(TJwwFile&)>& fill,
-                    TJwwFailedWrite onFailure) noexcept;
+                    TJwwFileRole role) noexcept;
 
 }  // namespace JwwGaibu

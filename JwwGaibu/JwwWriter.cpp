@@ -44,7 +44,7 @@ void AddOutLine(std::string_view text) {
 // The host finds the whole new file, or no file when it cannot be written: never a
 // cut one, whose last line might still read as a segment.
 bool SaveJwwFile(const std::filesystem::path& path) {
-  return ReplaceJwwFile(path, WriteLines, TJwwFailedWrite::RemoveFile);
+  return ReplaceJwwFile(path, WriteLines, TJwwFileRole::Handover);
 }
 
 }  // namespace JwwGaibu

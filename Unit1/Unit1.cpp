@@ -261,8 +261,7 @@ void TForm1::SaveSettings() {
     text += "\r\n";
   }
   JwwGaibu::ReplaceJwwFile(
-      path, [&text](JwwGaibu::TJwwFile& file) { file.Put(text); },
-      JwwGaibu::TJwwFailedWrite::KeepFile);
+      path, [&text](JwwGaibu::TJwwFile& file) { file.Put(text); }, JwwGaibu::TJwwFileRole::Lasting);
 }
 
 // ---- Tree -------------------------------------------------------------------------
