@@ -1,6 +1,6 @@
 // The one file type of the exchange file and the settings file, and the writing of a
 // file whole: its new contents go to a temporary file of our own beside it, which then
-// replaces it in one step, so a reader finds the old file or the new one, never a cut.
+// replaces it in one step, so a reader finds the old file or the new one, never a cut one.
 #pragma once
 
 #include <cstddef>
