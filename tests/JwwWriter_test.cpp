@@ -261,14 +261,20 @@ class FileSizeCap {
   bool ok_ = false;
 };
 
-TEST_F(JwwWriterTest, WriteFailingPartWayReturnsFalseAndLeavesNoFile) {
-  // About 190 KB: three full write blocks and a tail.
-  std::vector<std::string> big;
-  std::size_t bigSize = 0;
+// About 190 KB: three full write blocks and a tail. `bytes` is the file's size.
+std::vector<std::string> BigBuffer(std::size_t& bytes) {
+  std::vector<std::string> lines;
+  bytes = 0;
   for (int i = 0; i < 3000; ++i) {
-    big.push_back("1234.56789012345 -987.654321098765 " + std::to_string(i) + " 0.5 padding");
-    bigSize += big.back().size() + 2;
+    lines.push_back("1234.56789012345 -987.654321098765 " + std::to_string(i) + " 0.5 padding");
+    bytes += lines.back().size() + 2;
   }
+  return lines;
+}
+
+TEST_F(JwwWriterTest, WriteFailingPartWayReturnsFalseAndLeavesNoFile) {
+  std::size_t bigSize = 0;
+  const std::vector<std::string> big = BigBuffer(bigSize);
   struct PartCase {
     const char* name;
     std::vector<std::string> lines;
@@ -309,16 +315,6 @@ TEST_F(JwwWriterTest, WriteFailingPartWayReturnsFalseAndLeavesNoFile) {
   }
   EXPECT_TRUE(saved);
   EXPECT_EQ(ReadBytes(path).size(), bigSize);
-}
-
-std::vector<std::string> BigBuffer(std::size_t& bytes) {
-  std::vector<std::string> lines;
-  bytes = 0;
-  for (int i = 0; i < 3000; ++i) {
-    lines.push_back("1234.56789012345 -987.654321098765 " + std::to_string(i) + " 0.5");
-    bytes += lines.back().size() + 2;
-  }
-  return lines;
 }
 
 // A writer killed part-way (here by the file-size limit's signal, as when the session
