@@ -195,7 +195,7 @@ namespace {
 // lone CR is no part of it. At the end of the file the line reads as empty. False
 // when the read fails for any reason but the end of the file.
 struct TSettingsReader {
-  JwwGaibu::TJwwFile& File;
+  JwwGaibu::TJwwFile* File;
   char Buffer[256];
   std::ptrdiff_t Size = 0;
   std::ptrdiff_t At = 0;
@@ -204,7 +204,7 @@ struct TSettingsReader {
     line.clear();
     for (;;) {
       if (At == Size) {
-        Size = File.Read(Buffer, sizeof Buffer);
+        Size = File->Read(Buffer, sizeof Buffer);
         At = 0;
         if (Size <= 0) {
           const bool ended = Size == 0;
@@ -232,7 +232,7 @@ void TForm1::LoadSettings() {
   JwwGaibu::TJwwFile file = JwwGaibu::OpenJwwFile(path, JwwGaibu::TJwwOpenMode::ReadDenyWrite);
   if (!file.IsOpen()) return;
   // A read that fails keeps what is set so far.
-  TSettingsReader in{file, {}};
+  TSettingsReader in{&file, {}};
   std::string line;
   if (in.Line(line)) {
     FLevels = MyFunc::TextToInt(line);
