@@ -1,6 +1,7 @@
 // The writer's whole output of a 15-level tree (32767 segments through OutLine, then
-// SaveJwwFile) against the anchor: the same 131,068 numbers formatted with
-// snprintf("%.15g") and written with one fwrite.
+// SaveJwwFile) against the anchors: the same 131,068 numbers formatted with
+// to_chars(general, 15), or with snprintf("%.15g"), into one buffer and written with
+// one fwrite.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -45,17 +46,35 @@ std::filesystem::path OutPath(const char* name) {
   return std::filesystem::temp_directory_path() / name;
 }
 
-void BM_AnchorSnprintfOneFwrite(benchmark::State& state) {
-  std::vector<double> numbers;
-  for (const Segment& s : Tree()) numbers.insert(numbers.end(), {s.X1, s.Y1, s.X2, s.Y2});
-  const std::filesystem::path path = OutPath("vt_writer_bench_anchor.txt");
+const std::vector<double>& TreeNumbers() {
+  static const std::vector<double> numbers = [] {
+    std::vector<double> v;
+    for (const Segment& s : Tree()) v.insert(v.end(), {s.X1, s.Y1, s.X2, s.Y2});
+    return v;
+  }();
+  return numbers;
+}
+
+template <bool (*Write)(const std::vector<double>&, const std::filesystem::path&, std::string&)>
+void BM_Anchor(benchmark::State& state, const char* file) {
+  const std::vector<double>& numbers = TreeNumbers();
+  const std::filesystem::path path = OutPath(file);
   std::string text;
   for (auto _ : state) {
-    if (!bench::SnprintfOneFwrite(numbers, path, text)) state.SkipWithError("anchor write failed");
+    if (!Write(numbers, path, text)) state.SkipWithError("anchor write failed");
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numbers.size()));
   std::error_code ec;
   std::filesystem::remove(path, ec);
+}
+
+void BM_AnchorToCharsOneFwrite(benchmark::State& state) {
+  BM_Anchor<bench::ToCharsOneFwrite>(state, "vt_writer_bench_to_chars.txt");
+}
+BENCHMARK(BM_AnchorToCharsOneFwrite)->Unit(benchmark::kMillisecond);
+
+void BM_AnchorSnprintfOneFwrite(benchmark::State& state) {
+  BM_Anchor<bench::SnprintfOneFwrite>(state, "vt_writer_bench_snprintf.txt");
 }
 BENCHMARK(BM_AnchorSnprintfOneFwrite)->Unit(benchmark::kMillisecond);
 
@@ -84,6 +103,10 @@ BENCHMARK(BM_WriterTree)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunWithRatios(argc, argv,
-                              {{"BM_WriterTree", "BM_AnchorSnprintfOneFwrite", "well under 0.3"}});
+  return bench::RunWithRatios(
+      argc, argv,
+      {
+          {"BM_WriterTree", "BM_AnchorToCharsOneFwrite", "at most 0.6, as for the whole run"},
+          {"BM_WriterTree", "BM_AnchorSnprintfOneFwrite", "well under 0.3"},
+      });
 }

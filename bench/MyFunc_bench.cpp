@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -43,8 +44,26 @@ std::vector<double> CadValues() {
   return values;
 }
 
+// Computed geometry only: every value carries a full mantissa, so every text has 15
+// significant digits; magnitudes from a thousandth to a million.
+std::vector<double> FullValues() {
+  std::mt19937_64 rng(43);
+  std::uniform_real_distribution<double> unit(1.0, 10.0);
+  std::vector<double> values;
+  for (int i = 0; i < 4096; ++i) {
+    const double sign = rng() % 2 ? -1.0 : 1.0;
+    values.push_back(sign * unit(rng) * std::pow(10.0, static_cast<int>(rng() % 10) - 3));
+  }
+  return values;
+}
+
 const std::vector<double>& Values() {
   static const std::vector<double> v = CadValues();
+  return v;
+}
+
+const std::vector<double>& Full() {
+  static const std::vector<double> v = FullValues();
   return v;
 }
 
@@ -72,40 +91,40 @@ const std::vector<std::string>& IntTexts() {
   return t;
 }
 
-void BM_FloatText(benchmark::State& state) {
+void BM_FloatText(benchmark::State& state, const std::vector<double>& (*values)()) {
   std::string out;
   out.reserve(64);
   for (auto _ : state) {
-    for (double x : Values()) {
+    for (double x : values()) {
       out.clear();
       MyFunc::AppendFloatText(out, x);
       benchmark::DoNotOptimize(out.data());
     }
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Values().size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values().size()));
 }
 
-void BM_ToCharsGeneral15(benchmark::State& state) {
+void BM_ToCharsGeneral15(benchmark::State& state, const std::vector<double>& (*values)()) {
   char buffer[64];
   for (auto _ : state) {
-    for (double x : Values()) {
+    for (double x : values()) {
       auto r = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 15);
       benchmark::DoNotOptimize(buffer);
       benchmark::DoNotOptimize(r.ptr);
     }
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Values().size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values().size()));
 }
 
-void BM_Snprintf15g(benchmark::State& state) {
+void BM_Snprintf15g(benchmark::State& state, const std::vector<double>& (*values)()) {
   char buffer[64];
   for (auto _ : state) {
-    for (double x : Values()) {
+    for (double x : values()) {
       benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.15g", x));
       benchmark::DoNotOptimize(buffer);
     }
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Values().size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values().size()));
 }
 
 void BM_TextToFloat(benchmark::State& state) {
@@ -144,9 +163,11 @@ void BM_FromCharsInt(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(IntTexts().size()));
 }
 
-BENCHMARK(BM_FloatText);
-BENCHMARK(BM_ToCharsGeneral15);
-BENCHMARK(BM_Snprintf15g);
+BENCHMARK_CAPTURE(BM_FloatText, mixed, Values);
+BENCHMARK_CAPTURE(BM_ToCharsGeneral15, mixed, Values);
+BENCHMARK_CAPTURE(BM_Snprintf15g, mixed, Values);
+BENCHMARK_CAPTURE(BM_FloatText, full, Full);
+BENCHMARK_CAPTURE(BM_ToCharsGeneral15, full, Full);
 BENCHMARK(BM_TextToFloat);
 BENCHMARK(BM_FromCharsDouble);
 BENCHMARK(BM_TextToInt);
@@ -158,8 +179,9 @@ int main(int argc, char** argv) {
   return bench::RunWithRatios(
       argc, argv,
       {
-          {"BM_FloatText", "BM_ToCharsGeneral15", "at most 1.0, stretch 0.7"},
-          {"BM_FloatText", "BM_Snprintf15g", "at most 0.33"},
+          {"BM_FloatText/mixed", "BM_ToCharsGeneral15/mixed", "at most 0.3"},
+          {"BM_FloatText/full", "BM_ToCharsGeneral15/full", "at most 0.3"},
+          {"BM_FloatText/mixed", "BM_Snprintf15g/mixed", "at most 0.33"},
           {"BM_TextToFloat", "BM_FromCharsDouble", "at most 1.2"},
           {"BM_TextToInt", "BM_FromCharsInt", "at most 1.2"},
       });

@@ -1,7 +1,8 @@
 // One whole run of the tree tool at 15 levels, headless: the host's 1,000-line
 // exchange file read, the dialog's OK, the settings stored, 32767 segments generated
-// and the exchange file rewritten. The anchor formats the same 131,068 numbers with
-// snprintf("%.15g") and writes them with one fwrite.
+// and the exchange file rewritten. The anchors format the same 131,068 numbers with
+// to_chars(general, 15), or with snprintf("%.15g"), into one buffer and write them with
+// one fwrite.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -83,14 +84,24 @@ const std::vector<double>& TreeNumbers() {
   return numbers;
 }
 
-void BM_AnchorSnprintfOneFwrite(benchmark::State& state) {
+template <bool (*Write)(const std::vector<double>&, const fs::path&, std::string&)>
+void BM_Anchor(benchmark::State& state) {
   const std::vector<double>& numbers = TreeNumbers();
   const fs::path path = Dir() / "anchor.txt";
   std::string text;
   for (auto _ : state) {
-    if (!bench::SnprintfOneFwrite(numbers, path, text)) state.SkipWithError("anchor write failed");
+    if (!Write(numbers, path, text)) state.SkipWithError("anchor write failed");
   }
   state.counters["numbers"] = static_cast<double>(numbers.size());
+}
+
+void BM_AnchorToCharsOneFwrite(benchmark::State& state) {
+  BM_Anchor<bench::ToCharsOneFwrite>(state);
+}
+BENCHMARK(BM_AnchorToCharsOneFwrite)->Unit(benchmark::kMillisecond);
+
+void BM_AnchorSnprintfOneFwrite(benchmark::State& state) {
+  BM_Anchor<bench::SnprintfOneFwrite>(state);
 }
 BENCHMARK(BM_AnchorSnprintfOneFwrite)->Unit(benchmark::kMillisecond);
 
@@ -108,8 +119,12 @@ BENCHMARK(BM_TreeRun15)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int result = bench::RunWithRatios(
-      argc, argv, {{"BM_TreeRun15", "BM_AnchorSnprintfOneFwrite", "at most 0.3"}});
+  const int result =
+      bench::RunWithRatios(argc, argv,
+                           {
+                               {"BM_TreeRun15", "BM_AnchorToCharsOneFwrite", "at most 0.6"},
+                               {"BM_TreeRun15", "BM_AnchorSnprintfOneFwrite", "at most 0.3"},
+                           });
   std::error_code ec;
   fs::remove_all(Dir(), ec);
   return result;

@@ -46,8 +46,10 @@ fuzz() {
     dict=()
     [ -f "fuzz/$(basename "$t" _fuzz).dict" ] && dict=(-dict="$VT_ROOT/fuzz/$(basename "$t" _fuzz).dict")
     echo "--- $(basename "$t") for ${VT_FUZZ_SECONDS:-30} s"
+    # -len_control=0: lengths up to -max_len from the start; libFuzzer's slow default
+    # growth leaves a 30 s run at a few hundred bytes, so long lines went unfuzzed.
     (cd "$work" && "$VT_ROOT/$t" -max_total_time="${VT_FUZZ_SECONDS:-30}" -max_len=65536 \
-      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" . 2>&1 | tail -n 15) || ok=1
+      -len_control=0 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" . 2>&1 | tail -n 15) || ok=1
     # A crash input is left beside the corpus as crash-*; keep it for a regression test.
     if compgen -G "$work/crash-*" >/dev/null || compgen -G "$work/leak-*" >/dev/null ||
       compgen -G "$work/timeout-*" >/dev/null; then
