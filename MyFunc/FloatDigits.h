@@ -15,11 +15,11 @@ struct TDecimal {
 };
 
 // Each takes a finite magnitude > 0. The general path serves every such value; the
-// others return false for values outside the range they handle.
+// fast one declines (false) the few whose rounding its 128-bit power of ten cannot
+// settle.
 TDecimal RoundGeneral(double magnitude) noexcept;
-bool RoundInteger(double magnitude, TDecimal& out) noexcept;  // integers below 10^15
-bool RoundExact(double magnitude, TDecimal& out) noexcept;    // normal values, about 1e-10 to 1e18
-TDecimal RoundDecimal(double magnitude) noexcept;             // the paths in FloatText's order
+bool RoundFast(double magnitude, TDecimal& out) noexcept;
+TDecimal RoundDecimal(double magnitude) noexcept;  // the paths in FloatText's order
 
 // The text of a value from its rounded digits (sign not included); returns the end.
 char* FormatDecimal(char* p, const TDecimal& d) noexcept;

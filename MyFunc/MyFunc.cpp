@@ -1,6 +1,7 @@
 // Number text and plane geometry.
 #include "MyFunc/MyFunc.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -49,45 +50,10 @@ constexpr std::uint64_t kPow10[] = {1ull,
                                     1000000000000000000ull,
                                     10000000000000000000ull};
 
-constexpr auto kPow5 = [] {
-  struct {
-    std::uint64_t v[28];
-    constexpr std::uint64_t operator[](int i) const { return v[i]; }
-  } t{};
-  t.v[0] = 1;
-  for (int i = 1; i < 28; ++i) t.v[i] = t.v[i - 1] * 5;
-  return t;
-}();
-
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
-
-int DigitCount(std::uint64_t v) noexcept {
-  int n = 1;
-  while (n < 20 && v >= kPow10[n]) ++n;
-  return n;
-}
-
-// Writes the n decimal digits of v (leading zeros included) at p.
-void WriteDigits(char* p, std::uint64_t v, int n) noexcept {
-  char* q = p + n;
-  while (v >= 100) {
-    const auto pair = static_cast<std::size_t>(v % 100) * 2;
-    v /= 100;
-    *--q = kDigitPairs[pair + 1];
-    *--q = kDigitPairs[pair];
-  }
-  if (v >= 10) {
-    const auto pair = static_cast<std::size_t>(v) * 2;
-    *--q = kDigitPairs[pair + 1];
-    *--q = kDigitPairs[pair];
-  } else {
-    *--q = static_cast<char>('0' + v);
-  }
-  while (q != p) *--q = '0';
-}
 
 // 64 x 64 -> 128-bit products and shifts, without __int128 where the target lacks it
 // (the i686 build).
@@ -144,6 +110,210 @@ detail::TDecimal From18Digits(std::uint64_t r18, int k) noexcept {
   return d;
 }
 
+// 10^q for every q that a double's 15-digit rounding needs, as the top 128 bits of
+// its binary expansion, cut (not rounded), and the power of two of their last bit:
+// 10^q = (Hi * 2^64 + Lo + f) * 2^Exp2 with 0 <= f < 1.
+struct TPow10 {
+  std::uint64_t Hi, Lo;
+  int Exp2;
+};
+
+constexpr int kMinQ = -291;  // q = 16 - floor(log10 x): x up to the largest double
+constexpr int kMaxQ = 340;   // ... and down to the smallest subnormal
+
+struct TPow10Table {
+  TPow10 V[kMaxQ - kMinQ + 1];
+  const TPow10& operator[](int q) const noexcept { return V[q - kMinQ]; }
+};
+
+// By exact big-integer arithmetic, once per process (some 25,000 limb operations), so
+// the table holds no numbers typed in by hand.
+TPow10Table MakePow10Table() noexcept {
+  TPow10Table t{};
+  constexpr int kLimbs = 40;  // 1280 bits, 32 to a limb, least significant first
+  std::uint32_t a[kLimbs] = {};
+  // 32 bits of a from bit s on; bits below 0 are zeros.
+  auto bits32 = [&a](int s) -> std::uint64_t {
+    if (s <= -32) return 0;
+    if (s < 0) return std::uint64_t{a[0]} << -s & 0xFFFFFFFFu;
+    const int j = s / 32, o = s % 32;
+    std::uint64_t v = a[j] >> o;
+    if (o != 0 && j + 1 < kLimbs) v |= std::uint64_t{a[j + 1]} << (32 - o);
+    return v & 0xFFFFFFFFu;
+  };
+  auto top128 = [&](int shift) {
+    int j = kLimbs - 1;
+    while (a[j] == 0) --j;
+    const int bits = 32 * j + 32 - std::countl_zero(a[j]);
+    return TPow10{bits32(bits - 32) << 32 | bits32(bits - 64),
+                  bits32(bits - 96) << 32 | bits32(bits - 128), bits - 128 + shift};
+  };
+  a[0] = 1;  // 10^0, then times 10 for each q > 0
+  for (int q = 0; q <= kMaxQ; ++q) {
+    if (q > 0) {
+      std::uint64_t carry = 0;
+      for (auto& limb : a) {
+        const std::uint64_t v = std::uint64_t{limb} * 10 + carry;
+        limb = static_cast<std::uint32_t>(v);
+        carry = v >> 32;
+      }
+    }
+    t.V[q - kMinQ] = top128(0);
+  }
+  // floor(2^1248 / 10^-q) for q < 0, dividing by 10 once per step: nested floors of
+  // divisions are the floor of the whole division. 2^1248 / 10^291 still has 281 bits.
+  constexpr int kScale = 1248;
+  for (auto& limb : a) limb = 0;
+  a[kScale / 32] = 1u << (kScale % 32);
+  for (int q = -1; q >= kMinQ; --q) {
+    std::uint64_t rest = 0;
+    for (int i = kLimbs - 1; i >= 0; --i) {
+      const std::uint64_t v = rest << 32 | a[i];
+      a[i] = static_cast<std::uint32_t>(v / 10);
+      rest = v % 10;
+    }
+    t.V[q - kMinQ] = top128(-kScale);
+  }
+  return t;
+}
+
+// 8 decimal digits of v < 10^8 as ASCII, the first digit in the lowest byte: the two
+// halves of four digits, then four pairs, then eight digits, each split by one
+// multiplication in every lane of the word.
+std::uint64_t EightDigits(std::uint32_t v) noexcept {
+  const std::uint64_t merged = (v / 10000) | (std::uint64_t{v % 10000} << 32);
+  const std::uint64_t hundreds = ((merged * 10486) >> 20) & 0x0000007F0000007Full;
+  const std::uint64_t pairs = ((merged - hundreds * 100) << 16) | hundreds;
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+  return (((pairs - tens * 10) << 8) | tens) | 0x3030303030303030ull;
+}
+
+// A finite magnitude > 0 rounded to 0.d1..d15 x 10^exponent, r holding d1..d15, by
+// one 64 x 128-bit product with the table's power of ten. False in the rare case that
+// the product's last bits could tip the rounding; the exact path decides those.
+bool Round15(double magnitude, std::uint64_t& r, int& exponent) noexcept {
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  std::uint64_t m = bits & ((1ull << 52) - 1);
+  int e2 = -1074;
+  if (biased != 0) {
+    m |= 1ull << 52;
+    e2 = biased - 1075;
+  }
+  const int lead = std::countl_zero(m);
+  // magnitude lies in [2^l, 2^(l+1)), so floor(log10) is k0 or k0 + 1.
+  const int l = e2 + 63 - lead;
+  const int k0 = (l * 315653) >> 20;  // floor(l * log10 2), exact for |l| <= 2620
+  static const TPow10Table kPow10Table = MakePow10Table();
+  const TPow10& pow = kPow10Table[16 - k0];
+  // y = magnitude * 10^(16 - k0), in [10^16, 10^18): t holds y with g fraction bits.
+  const std::uint64_t mn = m << lead;
+  const TU128 high = Multiply(mn, pow.Hi);
+  const std::uint64_t cross = Multiply(mn, pow.Lo).hi;
+  const std::uint64_t tLo = high.lo + cross;
+  const std::uint64_t tHi = high.hi + (tLo < cross ? 1 : 0);
+  const int g = -(e2 - lead + pow.Exp2 + 64) - 64;  // fraction bits of y held in tHi
+  if (g < 1 || g > 63) return false;
+  const std::uint64_t y = tHi >> g;
+  if (y < kPow10[16] - 1) return false;  // the product is never more than one unit low
+  // y's fraction in 64 bits: at most two units below the exact one, never above.
+  const std::uint64_t fraction = (tHi << (64 - g)) | (tLo >> g);
+  // Rounding to 18 digits, ties to even, then to 15 with a 16th digit of 5 or more
+  // going up, comes down to one threshold on what lies beyond the 15th digit:
+  // 49.95 hundredths when y has 17 digits, 499.5 thousandths when it has 18.
+  // Which of the two holds is a coin toss for computed values: selected, not branched.
+  const bool wide = y >= kPow10[17];
+  const std::uint64_t q100 = y / 100, q1000 = y / 1000;
+  std::uint64_t q = wide ? q1000 : q100;
+  const std::uint64_t rest = y - q * (wide ? 1000 : 100);
+  const std::uint64_t edge = wide ? 499 : 49;
+  const std::uint64_t edgeFraction =
+      wide ? 1ull << 63 : 17524406870024074035ull;  // 0.95 * 2^64, cut
+  int k = k0 + (wide ? 1 : 0);
+  bool up = rest > edge;
+  if (rest == edge) {
+    constexpr std::uint64_t kDoubt = 1ull << 20;
+    if (fraction - (edgeFraction - kDoubt) < 2 * kDoubt) return false;
+    up = fraction >= edgeFraction;
+  }
+  q += up ? 1 : 0;
+  if (q == kPow10[15]) {  // 999999999999999.5 and the like carry into a new digit
+    q = kPow10[14];
+    ++k;
+  }
+  r = q;
+  exponent = k + 1;
+  return true;
+}
+
+// Two words of ASCII digits, the first digit in the lowest byte: Lo holds d1..d8, Hi
+// d9..d15 and a zero byte. Stored as they are, they need no byte moved in memory.
+struct TDigits {
+  std::uint64_t Lo, Hi;
+};
+
+void Store(char* p, std::uint64_t word) noexcept {
+  std::memcpy(p, &word, 8);
+}
+
+// The digits from d(k+1) on: the pair shifted down by k bytes (0 <= k < 15).
+TDigits Skip(const TDigits& d, int k) noexcept {
+  if (k == 0) return d;
+  if (k >= 8) return {d.Hi >> (8 * (k - 8)), 0};
+  return {(d.Lo >> (8 * k)) | (d.Hi << (64 - 8 * k)), d.Hi >> (8 * k)};
+}
+
+void StoreDigits(char* p, const TDigits& d) noexcept {
+  Store(p, d.Lo);
+  Store(p + 8, d.Hi);
+}
+
+// The text of 0.d1..d15 x 10^e for r = d1..d15 (10^14 <= r < 10^15), trailing zeros
+// dropped; returns the end. Whole words are stored, so up to 32 bytes from p may be
+// written.
+char* WriteDecimal(char* p, std::uint64_t r, int e) noexcept {
+  static_assert(std::endian::native == std::endian::little, "digits are stored low byte first");
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  const std::uint64_t first = EightDigits(static_cast<std::uint32_t>(r / 100000000));  // 0d1..d7
+  const std::uint64_t last = EightDigits(static_cast<std::uint32_t>(r % 100000000));   // d8..d15
+  const int n = last != kZeros ? 15 - (std::countl_zero(last - kZeros) >> 3)
+                               : 7 - (std::countl_zero(first - kZeros) >> 3);
+  const TDigits d{(first >> 8) | (last << 56), last >> 8};
+  if (e >= -3 && e <= 15) {
+    if (e <= 0) {
+      std::memcpy(p, "0.000000", 8);
+      StoreDigits(p + 2 - e, d);
+      return p + 2 - e + n;
+    }
+    // The digits beyond n are zeros, which an integer part needs anyway.
+    StoreDigits(p, d);
+    if (n <= e) return p + e;
+    p[e] = '.';
+    StoreDigits(p + e + 1, Skip(d, e));
+    return p + n + 1;
+  }
+  StoreDigits(p, d);
+  p[1] = '.';
+  StoreDigits(p + 2, Skip(d, 1));
+  p += n > 1 ? n + 1 : 1;
+  *p++ = 'E';
+  int x = e - 1;
+  if (x < 0) {
+    *p++ = '-';
+    x = -x;
+  }
+  if (x >= 100) {
+    *p++ = static_cast<char>('0' + x / 100);
+    x %= 100;
+  } else if (x < 10) {
+    *p++ = static_cast<char>('0' + x);
+    return p;
+  }
+  std::memcpy(p, kDigitPairs + 2 * x, 2);
+  return p + 2;
+}
+
 }  // namespace
 
 namespace detail {
@@ -162,108 +332,23 @@ TDecimal RoundGeneral(double magnitude) noexcept {
   return From18Digits(r18, exponent);
 }
 
-bool RoundInteger(double magnitude, TDecimal& out) noexcept {
-  if (!(magnitude < 1e15)) return false;
-  const auto n = static_cast<std::uint64_t>(magnitude);
-  if (static_cast<double>(n) != magnitude) return false;
-  // Fixed notation writes all E digits of an integer, so trailing zeros may stay.
-  const int count = DigitCount(n);
-  out = TDecimal{n, count, count};
-  return true;
-}
-
-bool RoundExact(double magnitude, TDecimal& out) noexcept {
-  std::uint64_t bits;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  const int biased = static_cast<int>(bits >> 52);
-  if (biased == 0) return false;  // subnormal
-  const std::uint64_t m = (bits & ((1ull << 52) - 1)) | (1ull << 52);
-  const int e2 = biased - 1075;  // magnitude = m * 2^e2
-  // floor(log10(magnitude)) is k0 or k0 + 1.
-  const int k0 = ((biased - 1023) * 78913) >> 18;
-  const int q = 17 - k0;  // magnitude * 10^q lies in [10^17, 10^19)
-  if (q < 0 || q > 27) return false;
-  // magnitude * 10^q = m * 5^q * 2^(q + e2), exactly, as floor v plus a remainder.
-  const TU128 p = Multiply(m, kPow5[q]);
-  const int shift = -(q + e2);
-  std::uint64_t v;
-  int cmpHalf;  // the remainder against one half: -1, 0 or 1
-  bool remZero;
-  if (shift <= 0) {
-    // An integer; p fits 64 bits here since v < 10^19.
-    if (-shift >= 64 || p.hi != 0) return false;
-    v = p.lo << -shift;
-    cmpHalf = -1;
-    remZero = true;
-  } else if (shift < 64) {
-    if ((p.hi >> shift) != 0) return false;
-    v = (p.lo >> shift) | (p.hi << (64 - shift));
-    const std::uint64_t rem = p.lo & ((1ull << shift) - 1);
-    const std::uint64_t half = 1ull << (shift - 1);
-    cmpHalf = rem < half ? -1 : (rem == half ? 0 : 1);
-    remZero = rem == 0;
-  } else {
-    return false;
-  }
-  int k = k0;
-  if (v >= kPow10[18]) {
-    // One digit too many: the rounding point moves up a place.
-    const auto last = static_cast<int>(v % 10);
-    v /= 10;
-    ++k;
-    cmpHalf = last < 5 ? -1 : (last > 5 || !remZero ? 1 : 0);
-  }
-  if (cmpHalf > 0 || (cmpHalf == 0 && (v & 1) != 0)) ++v;
-  out = From18Digits(v, k);
+bool RoundFast(double magnitude, TDecimal& out) noexcept {
+  std::uint64_t r;
+  int e;
+  if (!Round15(magnitude, r, e)) return false;
+  out = TDecimal{r, 15, e};
+  StripZeros(out);
   return true;
 }
 
 TDecimal RoundDecimal(double magnitude) noexcept {
   TDecimal d;
-  if (RoundInteger(magnitude, d) || RoundExact(magnitude, d)) return d;
+  if (RoundFast(magnitude, d)) return d;
   return RoundGeneral(magnitude);
 }
 
 char* FormatDecimal(char* p, const TDecimal& d) noexcept {
-  const int n = d.count;
-  const int e = d.exponent;
-  if (e >= -3 && e <= 15) {
-    if (e <= 0) {
-      *p++ = '0';
-      *p++ = '.';
-      for (int i = 0; i < -e; ++i) *p++ = '0';
-      WriteDigits(p, d.significand, n);
-      return p + n;
-    }
-    if (n <= e) {
-      WriteDigits(p, d.significand, n);
-      p += n;
-      for (int i = n; i < e; ++i) *p++ = '0';
-      return p;
-    }
-    // Digits written one place to the right, then the integer part moved left.
-    WriteDigits(p + 1, d.significand, n);
-    std::memmove(p, p + 1, static_cast<std::size_t>(e));
-    p[e] = '.';
-    return p + n + 1;
-  }
-  WriteDigits(p + 1, d.significand, n);
-  p[0] = p[1];
-  if (n > 1) {
-    p[1] = '.';
-    p += n + 1;
-  } else {
-    p += 1;
-  }
-  *p++ = 'E';
-  int x = e - 1;
-  if (x < 0) {
-    *p++ = '-';
-    x = -x;
-  }
-  const int xn = x >= 100 ? 3 : (x >= 10 ? 2 : 1);
-  WriteDigits(p, static_cast<std::uint64_t>(x), xn);
-  return p + xn;
+  return WriteDecimal(p, d.significand * kPow10[15 - d.count], d.exponent);
 }
 
 }  // namespace detail
@@ -438,26 +523,34 @@ void AppendHexText(std::string& out, std::int32_t value) {
   out.append(p, buffer + 8);
 }
 
-void AppendFloatText(std::string& out, double value) {
+char* WriteFloatText(char* out, double value) noexcept {
   if (value == 0) {
-    out.push_back('0');
-    return;
+    *out = '0';
+    return out + 1;
   }
-  if (std::isnan(value)) {
-    out.append("NAN");
-    return;
+  if (!std::isfinite(value)) {
+    const char* text = std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF";
+    const std::size_t n = std::strlen(text);
+    std::memcpy(out, text, n);
+    return out + n;
   }
-  if (std::isinf(value)) {
-    out.append(value < 0 ? "-INF" : "INF");
-    return;
+  char* p = out;
+  *p = '-';
+  p += std::signbit(value) ? 1 : 0;
+  const double magnitude = std::fabs(value);
+  std::uint64_t r;
+  int e;
+  if (!Round15(magnitude, r, e)) {
+    const detail::TDecimal d = detail::RoundGeneral(magnitude);
+    r = d.significand * kPow10[15 - d.count];
+    e = d.exponent;
   }
-  // The longest text is "-" plus 15 digits plus "E-" plus 3 digits, or "-0.000" plus 15
-  // digits; 32 bytes leave room for FormatDecimal's shifted writes.
-  char buffer[32];
-  char* p = buffer;
-  if (std::signbit(value)) *p++ = '-';
-  p = detail::FormatDecimal(p, detail::RoundDecimal(std::fabs(value)));
-  out.append(buffer, p);
+  return WriteDecimal(p, r, e);
+}
+
+void AppendFloatText(std::string& out, double value) {
+  char buffer[kFloatTextRoom];
+  out.append(buffer, WriteFloatText(buffer, value));
 }
 
 std::string IntText(std::int32_t value) {

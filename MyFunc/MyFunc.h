@@ -2,6 +2,7 @@
 // and written to text anywhere in the program. Nothing here consults the locale.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,13 @@ double TextToFloat(std::string_view text) noexcept;
 std::string IntText(std::int32_t value);
 std::string HexText(std::int32_t value);  // two's-complement pattern, upper case
 std::string FloatText(double value);      // at most 15 significant digits, "." always
+
+// The most bytes WriteFloatText may write from out. Its text is at most 22 bytes
+// ("-" + 15 digits + "E-324"); the digits are moved in fixed-size copies.
+inline constexpr std::size_t kFloatTextRoom = 40;
+// FloatText(value) written at out, which has kFloatTextRoom bytes of room; returns the
+// end of the text.
+char* WriteFloatText(char* out, double value) noexcept;
 
 // Appending forms for hot paths; they write exactly what the functions above return.
 void AppendIntText(std::string& out, std::int32_t value);

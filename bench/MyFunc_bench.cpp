@@ -92,6 +92,19 @@ const std::vector<std::string>& IntTexts() {
 }
 
 void BM_FloatText(benchmark::State& state, const std::vector<double>& (*values)()) {
+  char buffer[64];
+  for (auto _ : state) {
+    for (double x : values()) {
+      char* end = MyFunc::WriteFloatText(buffer, x);
+      benchmark::DoNotOptimize(buffer);
+      benchmark::DoNotOptimize(end);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values().size()));
+}
+
+// The same into a std::string, as the settings file and the dialog take it.
+void BM_AppendFloatText(benchmark::State& state, const std::vector<double>& (*values)()) {
   std::string out;
   out.reserve(64);
   for (auto _ : state) {
@@ -164,6 +177,7 @@ void BM_FromCharsInt(benchmark::State& state) {
 }
 
 BENCHMARK_CAPTURE(BM_FloatText, mixed, Values);
+BENCHMARK_CAPTURE(BM_AppendFloatText, mixed, Values);
 BENCHMARK_CAPTURE(BM_ToCharsGeneral15, mixed, Values);
 BENCHMARK_CAPTURE(BM_Snprintf15g, mixed, Values);
 BENCHMARK_CAPTURE(BM_FloatText, full, Full);

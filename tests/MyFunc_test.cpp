@@ -543,31 +543,30 @@ TEST(FloatTextExact, ManyDoublesAgainstExactExpansion) {
   RecordProperty("values", static_cast<int>(values.size()));
 }
 
-// The fast paths must give exactly what the general path gives.
-TEST(FloatTextExact, FastPathsMatchTheGeneralPath) {
-  const auto values = HardDoubles();
-  int exactTaken = 0, integerTaken = 0, failures = 0;
-  for (double x : values) {
+// The fast path must give exactly what the general path gives, or decline. It may
+// decline only within 2^-44 of a unit of the 18th digit of a rounding edge, which no
+// double of the hard set comes near.
+TEST(FloatTextExact, FastPathMatchesTheGeneralPath) {
+  int taken = 0, declined = 0, failures = 0;
+  for (double x : HardDoubles()) {
     const detail::TDecimal general = detail::RoundGeneral(x);
     detail::TDecimal fast;
-    for (int path = 0; path < 2; ++path) {
-      const bool taken = path == 0 ? detail::RoundInteger(x, fast) : detail::RoundExact(x, fast);
-      if (!taken) continue;
-      (path == 0 ? integerTaken : exactTaken)++;
-      const bool same = fast.significand == general.significand &&
-                        fast.exponent == general.exponent && fast.count == general.count;
-      // RoundInteger keeps an integer's trailing zeros, which fixed notation writes anyway.
+    if (!detail::RoundFast(x, fast)) {
+      ++declined;
+      continue;
+    }
+    ++taken;
+    if (fast.significand != general.significand || fast.exponent != general.exponent ||
+        fast.count != general.count) {
       char a[40], b[40];
       *detail::FormatDecimal(a, fast) = 0;
       *detail::FormatDecimal(b, general) = 0;
-      if ((path == 1 && !same) || std::strcmp(a, b) != 0) {
-        ADD_FAILURE() << "path " << path << " " << x << ": " << a << " != " << b;
-        if (++failures > 20) return;
-      }
+      ADD_FAILURE() << x << ": " << a << " != " << b;
+      if (++failures > 20) return;
     }
   }
-  EXPECT_GT(exactTaken, 100000);
-  EXPECT_GT(integerTaken, 20000);
+  EXPECT_EQ(declined, 0);
+  EXPECT_GT(taken, 200000);
 }
 
 TEST(FloatText, ReadsBackWithin15Digits) {
