@@ -12,7 +12,7 @@ namespace JwwGaibu {
 
 namespace {
 
-// Reused for every line, so its capacity is allocated once per run.
+// Reused for every attribute line, so its capacity is allocated once per run.
 std::string Scratch;
 
 enum class TJwwNumForm { Int, Hex };
@@ -72,15 +72,16 @@ void OutLine(double x1, double y1, double x2, double y2) {
   // host as "INF" or "NAN", which it cannot draw: such a segment is dropped too.
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
   if (std::fabs(x2 - x1) < kMinExtent && std::fabs(y2 - y1) < kMinExtent) return;
-  Scratch.clear();
-  MyFunc::AppendFloatText(Scratch, x1);
-  Scratch.push_back(' ');
-  MyFunc::AppendFloatText(Scratch, y1);
-  Scratch.push_back(' ');
-  MyFunc::AppendFloatText(Scratch, x2);
-  Scratch.push_back(' ');
-  MyFunc::AppendFloatText(Scratch, y2);
-  AddOutLine(Scratch);
+  // Formatted in place in the buffer: 32767 segments make no string at all.
+  char* p = ReserveOutLine(4 * MyFunc::kFloatTextRoom);
+  p = MyFunc::WriteFloatText(p, x1);
+  *p++ = ' ';
+  p = MyFunc::WriteFloatText(p, y1);
+  *p++ = ' ';
+  p = MyFunc::WriteFloatText(p, x2);
+  *p++ = ' ';
+  p = MyFunc::WriteFloatText(p, y2);
+  CommitOutLine(p);
 }
 
 // Mode 1 numbers: the host's extended colours start at 101 for 10.

@@ -8,8 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "JwwGaibu/JwwList.h"
 
@@ -223,11 +225,27 @@ extern TJwwList<TJwwEntSg> EntSgs;
 
 // ---- Output buffer -------------------------------------------------------------
 
-// One buffered output line: at most 255 bytes, no line end.
+// One buffered output line: at most 255 bytes, no line end. The bytes lie in the
+// buffer's byte blocks and stay where they are until the buffer is released.
 struct TJwwOutLine {
-  std::string Text;
+  std::string_view Text;
 };
-extern TJwwList<TJwwOutLine> OutLines;  // OutLines.Count() is the number of lines
+
+// The output buffer: its lines in blocks of 1000 entries, their bytes one after the
+// other in blocks of their own (no heap string per line), neither ever moved.
+struct TJwwOutBuffer {
+  TJwwList<TJwwOutLine> Lines;
+  std::vector<std::unique_ptr<char[]>> ByteBlocks;
+  char* Free = nullptr;  // where the next line's bytes go, in the last byte block
+  char* End = nullptr;   // the end of the last byte block
+
+  std::int32_t Count() const noexcept { return Lines.Count(); }
+  std::int32_t Capacity() const noexcept { return Lines.Capacity(); }
+  const TJwwOutLine& operator[](std::int32_t i) const noexcept { return Lines[i]; }
+  // Empties the buffer and gives all its storage back.
+  void Release() noexcept;
+};
+extern TJwwOutBuffer OutLines;  // OutLines.Count() is the number of lines
 
 // ---- Operations ----------------------------------------------------------------
 
@@ -250,6 +268,11 @@ std::string CheckEntOrder();
 void InitEntHead(TJwwEntHead& head);
 
 void AddOutLine(std::string_view text);
+// For emitters that format a line in place: ReserveOutLine gives room for at least
+// `room` bytes, and CommitOutLine(end) appends the bytes written there up to end as
+// the next line, cut to 255 bytes like any other.
+char* ReserveOutLine(std::size_t room);
+void CommitOutLine(const char* end);
 bool SaveJwwFile(const std::filesystem::path& path);
 
 void ResetOutAttr();

@@ -84,7 +84,7 @@ TJwwList<TJwwEntSe> EntSes;
 TJwwList<TJwwEntSo> EntSos;
 TJwwList<TJwwEntSg> EntSgs;
 
-TJwwList<TJwwOutLine> OutLines;
+TJwwOutBuffer OutLines;
 
 namespace {
 

@@ -34,11 +34,42 @@ void WriteLines(TJwwFile& file) noexcept {
 
 }  // namespace
 
-void AddOutLine(std::string_view text) {
-  TJwwOutLine& entry = OutLines.Add();
+// Lines are formatted straight into these; one block holds some thousand lines.
+constexpr std::size_t kByteBlock = 64 * 1024;
+
+char* ReserveOutLine(std::size_t room) {
+  TJwwOutBuffer& b = OutLines;
+  if (static_cast<std::size_t>(b.End - b.Free) < room) {
+    const std::size_t size = std::max(room, kByteBlock);
+    // Every byte is written before it is read: no zero-fill.
+    b.ByteBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+    b.Free = b.ByteBlocks.back().get();
+    b.End = b.Free + size;
+  }
+  return b.Free;
+}
+
+void CommitOutLine(const char* end) {
+  TJwwOutBuffer& b = OutLines;
   // The cut is by bytes: a double-byte character split at byte 255 loses its tail.
+  const std::size_t length = std::min(static_cast<std::size_t>(end - b.Free), kMaxLine);
+  b.Lines.Add().Text = std::string_view(b.Free, length);
+  b.Free += length;
+}
+
+void AddOutLine(std::string_view text) {
   const std::size_t length = std::min(text.size(), kMaxLine);
-  entry.Text.assign(text.data(), length);
+  char* const p = ReserveOutLine(length);
+  if (length != 0) std::memcpy(p, text.data(), length);
+  CommitOutLine(p + length);
+}
+
+void TJwwOutBuffer::Release() noexcept {
+  Lines.Release();
+  ByteBlocks.clear();
+  ByteBlocks.shrink_to_fit();
+  Free = nullptr;
+  End = nullptr;
 }
 
 // The host finds the whole new file, or no file when it cannot be written: never a

@@ -2,7 +2,9 @@
 // growth, and every way the write can fail leaving no file behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -167,6 +169,25 @@ TEST_F(JwwWriterTest, GrowsByThousandsAndWritesAllInOrder) {
   const fs::path path = dir_ / "JWC_TEMP.TXT";
   ASSERT_TRUE(SaveJwwFile(path));
   EXPECT_EQ(ReadBytes(path), expected);
+}
+
+// Lines formatted in place: each keeps its own bytes (at most 255) while later lines
+// fill the byte blocks after it and new blocks begin.
+TEST_F(JwwWriterTest, LinesWrittenInPlaceKeepTheirBytes) {
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    const std::size_t length = static_cast<std::size_t>(i * 37 % 300);
+    std::string line = std::to_string(i) + ':';
+    line.resize(std::max(length, line.size()), static_cast<char>('a' + i % 26));
+    char* p = ReserveOutLine(line.size());
+    std::memcpy(p, line.data(), line.size());
+    CommitOutLine(p + line.size());
+    expected.push_back(line.substr(0, 255));
+  }
+  ASSERT_EQ(OutLines.Count(), 3000);
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_EQ(OutLines[i].Text, expected[static_cast<std::size_t>(i)]) << "line " << i;
+  }
 }
 
 // A file far larger than one write block, with joins straddling block boundaries.
