@@ -177,35 +177,52 @@ TPow10Table MakePow10Table() noexcept {
   return t;
 }
 
+// Built before main rather than on first use, so no use pays for a guard (or for the
+// registers that inlining the builder would take). Should a static initializer
+// elsewhere write a number first, it finds the table still zero, which no value gets
+// through: Round15 declines and the exact path writes the text.
+const TPow10Table kPow10Table = MakePow10Table();
+
 // 8 decimal digits of v < 10^8 as ASCII, the first digit in the lowest byte: the two
 // halves of four digits, then four pairs, then eight digits, each split by one
 // multiplication in every lane of the word.
 std::uint64_t EightDigits(std::uint32_t v) noexcept {
-  const std::uint64_t merged = (v / 10000) | (std::uint64_t{v % 10000} << 32);
+  // (v / 10^4) | (v % 10^4) << 32, with one multiplication for the remainder's part.
+  const std::uint64_t high = v / 10000;
+  const std::uint64_t merged = (std::uint64_t{v} << 32) - high * ((10000ull << 32) - 1);
   const std::uint64_t hundreds = ((merged * 10486) >> 20) & 0x0000007F0000007Full;
   const std::uint64_t pairs = ((merged - hundreds * 100) << 16) | hundreds;
   const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
   return (((pairs - tens * 10) << 8) | tens) | 0x3030303030303030ull;
 }
 
-// A finite magnitude > 0 rounded to 0.d1..d15 x 10^exponent, r holding d1..d15, by
-// one 64 x 128-bit product with the table's power of ten. False in the rare case that
-// the product's last bits could tip the rounding; the exact path decides those.
-bool Round15(double magnitude, std::uint64_t& r, int& exponent) noexcept {
+// A magnitude rounded to 0.d1..d15 x 10^E: R holds d1..d15 (10^14 <= R < 10^15), or 0
+// when the rounding was declined.
+struct TRounded {
+  std::uint64_t R;
+  int E;
+};
+
+// A finite magnitude > 0 rounded by one 64 x 128-bit product with the table's power
+// of ten. Declined in the rare case that the product's last bits could tip the
+// rounding; the exact path decides those.
+TRounded Round15(double magnitude) noexcept {
   std::uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int biased = static_cast<int>(bits >> 52);
   std::uint64_t m = bits & ((1ull << 52) - 1);
   int e2 = -1074;
+  int lead;  // zeros above m's top bit
   if (biased != 0) {
     m |= 1ull << 52;
     e2 = biased - 1075;
+    lead = 11;
+  } else {
+    lead = std::countl_zero(m);
   }
-  const int lead = std::countl_zero(m);
   // magnitude lies in [2^l, 2^(l+1)), so floor(log10) is k0 or k0 + 1.
   const int l = e2 + 63 - lead;
   const int k0 = (l * 315653) >> 20;  // floor(l * log10 2), exact for |l| <= 2620
-  static const TPow10Table kPow10Table = MakePow10Table();
   const TPow10& pow = kPow10Table[16 - k0];
   // y = magnitude * 10^(16 - k0), in [10^16, 10^18): t holds y with g fraction bits.
   const std::uint64_t mn = m << lead;
@@ -214,9 +231,9 @@ bool Round15(double magnitude, std::uint64_t& r, int& exponent) noexcept {
   const std::uint64_t tLo = high.lo + cross;
   const std::uint64_t tHi = high.hi + (tLo < cross ? 1 : 0);
   const int g = -(e2 - lead + pow.Exp2 + 64) - 64;  // fraction bits of y held in tHi
-  if (g < 1 || g > 63) return false;
+  if (g < 1 || g > 63) return {};
   const std::uint64_t y = tHi >> g;
-  if (y < kPow10[16] - 1) return false;  // the product is never more than one unit low
+  if (y < kPow10[16] - 1) return {};  // the product is never more than one unit low
   // y's fraction in 64 bits: at most two units below the exact one, never above.
   const std::uint64_t fraction = (tHi << (64 - g)) | (tLo >> g);
   // Rounding to 18 digits, ties to even, then to 15 with a 16th digit of 5 or more
@@ -234,7 +251,7 @@ bool Round15(double magnitude, std::uint64_t& r, int& exponent) noexcept {
   bool up = rest > edge;
   if (rest == edge) {
     constexpr std::uint64_t kDoubt = 1ull << 20;
-    if (fraction - (edgeFraction - kDoubt) < 2 * kDoubt) return false;
+    if (fraction - (edgeFraction - kDoubt) < 2 * kDoubt) return {};
     up = fraction >= edgeFraction;
   }
   q += up ? 1 : 0;
@@ -242,9 +259,7 @@ bool Round15(double magnitude, std::uint64_t& r, int& exponent) noexcept {
     q = kPow10[14];
     ++k;
   }
-  r = q;
-  exponent = k + 1;
-  return true;
+  return {q, k + 1};
 }
 
 // Two words of ASCII digits, the first digit in the lowest byte: Lo holds d1..d8, Hi
@@ -333,10 +348,9 @@ TDecimal RoundGeneral(double magnitude) noexcept {
 }
 
 bool RoundFast(double magnitude, TDecimal& out) noexcept {
-  std::uint64_t r;
-  int e;
-  if (!Round15(magnitude, r, e)) return false;
-  out = TDecimal{r, 15, e};
+  const TRounded rounded = Round15(magnitude);
+  if (rounded.R == 0) return false;
+  out = TDecimal{rounded.R, 15, rounded.E};
   StripZeros(out);
   return true;
 }
@@ -538,14 +552,12 @@ char* WriteFloatText(char* out, double value) noexcept {
   *p = '-';
   p += std::signbit(value) ? 1 : 0;
   const double magnitude = std::fabs(value);
-  std::uint64_t r;
-  int e;
-  if (!Round15(magnitude, r, e)) {
+  TRounded rounded = Round15(magnitude);
+  if (rounded.R == 0) {
     const detail::TDecimal d = detail::RoundGeneral(magnitude);
-    r = d.significand * kPow10[15 - d.count];
-    e = d.exponent;
+    rounded = {d.significand * kPow10[15 - d.count], d.exponent};
   }
-  return WriteDecimal(p, r, e);
+  return WriteDecimal(p, rounded.R, rounded.E);
 }
 
 void AppendFloatText(std::string& out, double value) {
