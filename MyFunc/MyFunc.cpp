@@ -118,8 +118,10 @@ struct TPow10 {
   int Exp2;
 };
 
-constexpr int kMinQ = -291;  // q = 16 - floor(log10 x): x up to the largest double
-constexpr int kMaxQ = 340;   // ... and down to the smallest subnormal
+// q = 14 - floor(log10 x) and one less: from the largest double to the smallest
+// subnormal.
+constexpr int kMinQ = -294;
+constexpr int kMaxQ = 338;
 
 struct TPow10Table {
   TPow10 V[kMaxQ - kMinQ + 1];
@@ -161,7 +163,7 @@ TPow10Table MakePow10Table() noexcept {
     t.V[q - kMinQ] = top128(0);
   }
   // floor(2^1248 / 10^-q) for q < 0, dividing by 10 once per step: nested floors of
-  // divisions are the floor of the whole division. 2^1248 / 10^291 still has 281 bits.
+  // divisions are the floor of the whole division. 2^1248 / 10^294 still has 271 bits.
   constexpr int kScale = 1248;
   for (auto& limb : a) limb = 0;
   a[kScale / 32] = 1u << (kScale % 32);
@@ -203,8 +205,26 @@ struct TRounded {
   int E;
 };
 
-// A finite magnitude > 0 rounded by one 64 x 128-bit product with the table's power
-// of ten. Declined in the rare case that the product's last bits could tip the
+// m * 2^e2 * 10^q (m shifted up by lead bits to fill 64) as an integer part below
+// 2^54 and a 64-bit fraction, at most two units below the exact one, never above.
+// False if the integer part is not where the caller's choice of q puts it.
+struct TScaled {
+  std::uint64_t Int, Fraction;
+  bool Ok;
+};
+
+TScaled Scale(std::uint64_t mn, int e2, int lead, const TPow10& pow) noexcept {
+  const TU128 high = Multiply(mn, pow.Hi);
+  const std::uint64_t cross = Multiply(mn, pow.Lo).hi;
+  const std::uint64_t tLo = high.lo + cross;
+  const std::uint64_t tHi = high.hi + (tLo < cross ? 1 : 0);
+  const int g = lead - e2 - pow.Exp2 - 128;  // fraction bits held in tHi
+  if (g < 1 || g > 63) return {0, 0, false};
+  return {tHi >> g, (tHi << (64 - g)) | (tLo >> g), true};
+}
+
+// A finite magnitude > 0 rounded by a 64 x 128-bit product with the table's power of
+// ten. Declined in the rare case that the product's last bits could tip the
 // rounding; the exact path decides those.
 TRounded Round15(double magnitude) noexcept {
   std::uint64_t bits;
@@ -220,46 +240,32 @@ TRounded Round15(double magnitude) noexcept {
   } else {
     lead = std::countl_zero(m);
   }
-  // magnitude lies in [2^l, 2^(l+1)), so floor(log10) is k0 or k0 + 1.
+  // magnitude lies in [2^l, 2^(l+1)), so k = floor(log10) is k0 or k0 + 1.
   const int l = e2 + 63 - lead;
   const int k0 = (l * 315653) >> 20;  // floor(l * log10 2), exact for |l| <= 2620
-  const TPow10& pow = kPow10Table[16 - k0];
-  // y = magnitude * 10^(16 - k0), in [10^16, 10^18): t holds y with g fraction bits.
+  // magnitude * 10^(14 - k) has the 15 digits before its point. Both candidates are
+  // computed side by side and the right one taken: for computed values which k holds
+  // is a coin toss, which a branch would mispredict and a division would wait for.
   const std::uint64_t mn = m << lead;
-  const TU128 high = Multiply(mn, pow.Hi);
-  const std::uint64_t cross = Multiply(mn, pow.Lo).hi;
-  const std::uint64_t tLo = high.lo + cross;
-  const std::uint64_t tHi = high.hi + (tLo < cross ? 1 : 0);
-  const int g = -(e2 - lead + pow.Exp2 + 64) - 64;  // fraction bits of y held in tHi
-  if (g < 1 || g > 63) return {};
-  const std::uint64_t y = tHi >> g;
-  if (y < kPow10[16] - 1) return {};  // the product is never more than one unit low
-  // y's fraction in 64 bits: at most two units below the exact one, never above.
-  const std::uint64_t fraction = (tHi << (64 - g)) | (tLo >> g);
+  const TScaled low = Scale(mn, e2, lead, kPow10Table[14 - k0]);   // in [10^14, 10^16)
+  const TScaled high = Scale(mn, e2, lead, kPow10Table[13 - k0]);  // a tenth of it
+  if (!low.Ok || !high.Ok) return {};
+  const bool wide = low.Int >= kPow10[15];
+  const std::uint64_t y = wide ? high.Int : low.Int;
+  const std::uint64_t fraction = wide ? high.Fraction : low.Fraction;
   // Rounding to 18 digits, ties to even, then to 15 with a 16th digit of 5 or more
-  // going up, comes down to one threshold on what lies beyond the 15th digit:
-  // 49.95 hundredths when y has 17 digits, 499.5 thousandths when it has 18.
-  // Which of the two holds is a coin toss for computed values: selected, not branched.
-  const bool wide = y >= kPow10[17];
-  const std::uint64_t q100 = y / 100, q1000 = y / 1000;
-  std::uint64_t q = wide ? q1000 : q100;
-  const std::uint64_t rest = y - q * (wide ? 1000 : 100);
-  const std::uint64_t edge = wide ? 499 : 49;
-  const std::uint64_t edgeFraction =
-      wide ? 1ull << 63 : 17524406870024074035ull;  // 0.95 * 2^64, cut
-  int k = k0 + (wide ? 1 : 0);
-  bool up = rest > edge;
-  if (rest == edge) {
-    constexpr std::uint64_t kDoubt = 1ull << 20;
-    if (fraction - (edgeFraction - kDoubt) < 2 * kDoubt) return {};
-    up = fraction >= edgeFraction;
-  }
-  q += up ? 1 : 0;
+  // going up, comes down to one edge: the 15th digit goes up from 0.4995 of it on.
+  constexpr std::uint64_t kEdge = 9214148664817921032ull;  // 0.4995 * 2^64, cut
+  constexpr std::uint64_t kDoubt = 1ull << 20;
+  if (fraction - (kEdge - kDoubt) < 2 * kDoubt) return {};
+  std::uint64_t q = y + (fraction >= kEdge ? 1 : 0);
+  int e = k0 + (wide ? 1 : 0) + 1;
   if (q == kPow10[15]) {  // 999999999999999.5 and the like carry into a new digit
     q = kPow10[14];
-    ++k;
+    ++e;
   }
-  return {q, k + 1};
+  if (q < kPow10[14]) return {};  // the product is never more than one unit low
+  return {q, e};
 }
 
 // Two words of ASCII digits, the first digit in the lowest byte: Lo holds d1..d8, Hi
