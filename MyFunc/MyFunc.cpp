@@ -207,7 +207,8 @@ struct TRounded {
 
 // m * 2^e2 * 10^q (m shifted up by lead bits to fill 64) as an integer part below
 // 2^54 and a 64-bit fraction, at most two units below the exact one, never above.
-// False if the integer part is not where the caller's choice of q puts it.
+// Not Ok when the product's fraction bits would not fit the split into two words,
+// which no power Round15 picks from a filled table gives.
 struct TScaled {
   std::uint64_t Int, Fraction;
   bool Ok;
