@@ -1,6 +1,8 @@
 // The output buffer and the one pass that turns it into the exchange file.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
