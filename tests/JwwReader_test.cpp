@@ -95,8 +95,8 @@ TEST(JwwCommands, HeaderValues) {
       {"hn", {"hn 1 2 3 4"}, [] { EXPECT_EQ(HnValues[3], 4.0); }},
       {"hn with three numbers", {"hn 1 2 3"}, [] { EXPECT_EQ(HnValues[0], 0.0); }},
       {"file= with spaces",
-       {"file=C:\\a b\\c.jww"},
-       [] { EXPECT_EQ(JwwFileName, "C:\\a b\\c.jww"); }},
+       {"file=D:\\Drawings\\site plan.cad"},
+       [] { EXPECT_EQ(JwwFileName, "D:\\Drawings\\site plan.cad"); }},
       // The name is taken from byte 6 of the token wherever "file=" stands in it.
       {"file= inside the token", {"xfile=abc"}, [] { EXPECT_EQ(JwwFileName, "=abc"); }},
       {"file= on a trail byte is no command",
@@ -584,7 +584,7 @@ TEST_F(JwwLoad, JapaneseDirectoryWithSpace) {
 TEST(JwwLoadFixture, TypicalFile) {
   ResetJwwData();
   ASSERT_TRUE(LoadJwwFile(fs::path(VT_FIXTURE_DIR) / "reader" / "typical.txt"));
-  EXPECT_EQ(JwwFileName, "C:\\JWW\\\x95\x5C\x8E\xA6 \x83\x5C\x83t\x83g\\plan.jww");
+  EXPECT_EQ(JwwFileName, "D:\\Drawings\\\x95\x5C\x8E\xA6 \x83\x5C\x83t\x83g\\site plan.cad");
   EXPECT_EQ(HzsValues[0], 420.0);
   EXPECT_EQ(FirstLg, 2);
   EXPECT_EQ(FirstLy, 10);
