@@ -2,12 +2,21 @@
 # Runs every test: the format check, the native debug, release and sanitizer builds,
 # the fuzzers for a bounded time, and the Windows cross builds for x64 and x86: their
 # unit tests, the imports of tree.exe and the end-to-end runs of the real window,
-# all under Wine in Xvfb.
-# Installs what it needs when missing. Exits non-zero on any failure.
+# all under Wine in Xvfb; last, the release is built twice and must give the same bytes.
+# Installs what it needs when missing. Exits non-zero on any failure. Whatever way it
+# ends, it removes its temporary folders and ends the Wine processes it started.
 set -uo pipefail
 VT_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$VT_ROOT"
 export VT_ROOT
+
+VT_TMP=$(mktemp -d) || exit 1
+cleanup() {
+  # The prefix of the tests under Wine keeps its wineserver until it is told to go.
+  if declare -F vt_wine_stop >/dev/null; then vt_wine_stop; fi
+  rm -rf "$VT_TMP"
+}
+trap cleanup EXIT
 
 bash scripts/deps.sh all || { echo "installing the build tools failed"; exit 1; }
 
@@ -41,7 +50,7 @@ fuzz() {
   for t in build/fuzz/fuzz/*_fuzz; do
     [ -x "$t" ] || continue
     corpus="fuzz/corpus/$(basename "$t" _fuzz)"
-    work=$(mktemp -d)
+    work=$(mktemp -d -p "$VT_TMP")
     [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
     dict=()
     [ -f "fuzz/$(basename "$t" _fuzz).dict" ] && dict=(-dict="$VT_ROOT/fuzz/$(basename "$t" _fuzz).dict")
@@ -71,8 +80,24 @@ windows() {
 windows_tests() {
   local preset=$1
   # shellcheck source=wine-env.sh
-  source scripts/wine-env.sh
+  source scripts/wine-env.sh || return 1
   ctest --preset "$preset" -j "$jobs"
+}
+
+# Two release builds in separate folders: the zips must be the same to the byte, and
+# neither executable may carry a link time.
+release_reproducible() {
+  local a=build/release-check/a b=build/release-check/b arch pe
+  rm -rf build/release-check
+  bash scripts/release.sh --build "$a" "$a/tree.zip" >/dev/null &&
+    bash scripts/release.sh --build "$b" "$b/tree.zip" >/dev/null || return 1
+  cmp "$a/tree.zip" "$b/tree.zip" || { echo "two release builds differ"; return 1; }
+  for arch in x64 x86; do
+    pe=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$a/$arch/app/tree.exe") || return 1
+    grep -q '^Time/Date.*00:00:00 1970$' <<<"$pe" && grep -q 'Entry 6 0* 0* Debug Directory' <<<"$pe" ||
+      { echo "the $arch tree.exe carries a link time or a debug directory"; return 1; }
+  done
+  echo "the release zip is the same in both builds: $(sha256sum <"$a/tree.zip" | cut -c1-64)"
 }
 
 format() {
@@ -90,6 +115,7 @@ step "windows x64 build" windows mingw-x64
 step "windows x86 build" windows mingw-x86
 step "windows x64 tests under wine" windows_tests mingw-x64
 step "windows x86 tests under wine" windows_tests mingw-x86
+step "release reproducible" release_reproducible
 
 echo
 for f in "${failures[@]}"; do echo "failed: $f"; done

@@ -29,23 +29,26 @@ for f in "$tree_exe" "$driver_exe"; do [ -f "$f" ] || { echo "missing: $f" >&2; 
 
 # shellcheck source=wine-env.sh
 . "$here/wine-env.sh"
-vt_need_wine
+vt_need_wine || exit 1
+# The prefix is this script's own: the one a caller may have exported is not touched.
+unset WINEPREFIX
 if vt_cannot_run "$tree_exe"; then
   echo "skipped: this Wine runs no 32-bit programs (install wine32:i386)"
   exit 77
 fi
-vt_japanese_locale
+vt_japanese_locale || exit 1
 
-work=$(mktemp -d)
+work=$(mktemp -d) || exit 1
 cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && timeout 20 "$VT_WINESERVER" -k >/dev/null 2>&1
+  vt_wine_stop
   vt_stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 vt_start_xvfb 1280x1024 || exit 1
-vt_wine_prefix "${prefix:-$work/prefix}" >/dev/null 2>&1
+vt_wine_prefix "${prefix:-$work/prefix}" >/dev/null 2>&1 ||
+  { echo "the Wine prefix ${prefix:-$work/prefix} could not be made" >&2; exit 1; }
 read -r screen_w screen_h < <(xwininfo -root 2>/dev/null | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
 screen_w=${screen_w:-1280} screen_h=${screen_h:-1024}
 

@@ -1,68 +1,59 @@
 # Sourced by tests/e2e/run.sh and scripts/run-windows.sh: the packages, a Wine prefix
 # with the Japanese font mapped, and an Xvfb display. Defines functions only.
 
-# Installs what is missing (as root: apt-get update once, then install).
-vt_need_packages() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  ((${#missing[@]})) || return 0
-  local sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  echo "Installing: ${missing[*]}" >&2
-  "${sudo_cmd[@]}" apt-get update -q >&2
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}" >&2
-}
+# shellcheck source=../../scripts/packages.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/packages.sh"
 
 vt_need_wine() {
   vt_need_packages wine wine64 xvfb x11-apps imagemagick fonts-ipafont-gothic \
-    binutils-mingw-w64-x86-64 x11-utils locales
+    binutils-mingw-w64-x86-64 x11-utils locales || return 1
   VT_WINE=$(command -v wine-stable || command -v wine)
   VT_WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
 # Wine reads its ANSI code page from the locale: a Japanese one gives code page 932,
-# the one the host's files are written in. Falls back to C.UTF-8 when it cannot be made.
+# the one the host's files are written in.
 vt_japanese_locale() {
-  if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-    local sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 >/dev/null 2>&1 || true
-  fi
-  if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-    VT_WINE_LANG=ja_JP.UTF-8
-  else
-    VT_WINE_LANG=C.UTF-8
-  fi
+  vt_need_locale ja_JP || return 1
+  VT_WINE_LANG=ja_JP.UTF-8
 }
 
-# vt_wine_prefix DIR: creates (once) a prefix in DIR and exports WINEPREFIX.
+# vt_wine_prefix DIR: creates (once) a prefix in DIR and exports WINEPREFIX. Its
+# wineserver stays until vt_wine_stop: whoever calls this must call that on exit.
 vt_wine_prefix() {
   export WINEPREFIX=$1
-  mkdir -p "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX" || return 1
   # Wine's service processes inherit the first program's output; started detached
   # first, they keep no captured pipe open.
   "$VT_WINESERVER" -p >/dev/null 2>&1 </dev/null || true
   [ -f "$WINEPREFIX/.vt-ready" ] && return 0
-  timeout 120 "$VT_WINE" wineboot -i >/dev/null 2>&1 </dev/null
+  timeout 120 "$VT_WINE" wineboot -i >/dev/null 2>&1 </dev/null ||
+    { echo "wineboot could not make the prefix $WINEPREFIX" >&2; return 1; }
   # Debian's Wine does not find its own fonts.
   local fonts="$WINEPREFIX/drive_c/windows/Fonts" f
   mkdir -p "$fonts"
   for f in /usr/share/wine/fonts/*.ttf; do ln -sf "$f" "$fonts/"; done
   local reg=(env LANG=C.UTF-8 LC_ALL=C.UTF-8 timeout 60 "$VT_WINE" reg add)
-  "${reg[@]}" 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /t REG_SZ /d IPAGothic /f
-  "${reg[@]}" 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Gothic' /t REG_SZ /d IPAGothic /f
+  "${reg[@]}" 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /t REG_SZ /d IPAGothic /f || return 1
+  "${reg[@]}" 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Gothic' /t REG_SZ /d IPAGothic /f || return 1
   # Under code page 932 Wine takes MS UI Gothic for captions and menus.
-  "${reg[@]}" 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /t REG_SZ /d IPAPGothic /f
+  "${reg[@]}" 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /t REG_SZ /d IPAPGothic /f || return 1
   local link='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
-  "${reg[@]}" "$link" /v Tahoma /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f
-  "${reg[@]}" "$link" /v 'Tahoma Bold' /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f
+  "${reg[@]}" "$link" /v Tahoma /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f || return 1
+  "${reg[@]}" "$link" /v 'Tahoma Bold' /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f || return 1
   # Wine draws its own frames: a bare Xvfb has no window manager to draw captions,
   # and unmanaged windows also close without a 2 s wait.
-  "${reg[@]}" 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f
+  "${reg[@]}" 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f || return 1
   touch "$WINEPREFIX/.vt-ready"
+}
+
+# Ends every Wine process of the prefix in use (its wineserver and all its clients:
+# services, winedevice, plugplay, rpcss and the programs). For exit traps.
+vt_wine_stop() {
+  [ -n "${WINEPREFIX:-}" ] && [ -n "${VT_WINESERVER:-}" ] || return 0
+  timeout 20 "$VT_WINESERVER" -k >/dev/null 2>&1 </dev/null
+  return 0
 }
 
 # vt_start_xvfb WIDTHxHEIGHT: starts Xvfb on a free display; sets DISPLAY and VT_XVFB_PID.
