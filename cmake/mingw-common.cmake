@@ -6,8 +6,9 @@ set(CMAKE_FIND_ROOT_PATH /usr/${VT_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# One self-contained .exe: no libstdc++, libgcc or winpthread DLL beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# One self-contained .exe: no libstdc++, libgcc or winpthread DLL beside it. No link
+# time in the PE header, so two builds of one commit give the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
 find_program(VT_WINE NAMES wine-stable wine)
 if(VT_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VT_WINE})
