@@ -12,8 +12,15 @@ export VT_ROOT
 
 VT_TMP=$(mktemp -d) || exit 1
 cleanup() {
-  # The prefix of the tests under Wine keeps its wineserver until it is told to go.
-  if declare -F vt_wine_stop >/dev/null; then vt_wine_stop; fi
+  # The prefix of the tests under Wine keeps its wineserver until it is told to go; the
+  # end-to-end runs end theirs, unless a timeout killed them first.
+  if declare -F vt_wine_stop >/dev/null; then
+    vt_wine_stop
+    local p
+    for p in build/mingw-x64/wine-prefix build/mingw-x86/wine-prefix build/run-windows/wine-prefix; do
+      [ -d "$p" ] && WINEPREFIX=$VT_ROOT/$p vt_wine_stop
+    done
+  fi
   rm -rf "$VT_TMP"
 }
 trap cleanup EXIT
@@ -81,7 +88,21 @@ windows_tests() {
   local preset=$1
   # shellcheck source=wine-env.sh
   source scripts/wine-env.sh || return 1
-  ctest --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" || return 1
+  vt_wine_none_left "$VT_ROOT/build/$preset/wine-prefix"
+}
+
+# The README's run without a display: it must succeed and end every Wine process it
+# started. Last of all, the prefix of the tests under Wine is ended the same way.
+run_windows() {
+  env -u DISPLAY bash scripts/run-windows.sh "$VT_TMP/tree.svg" &&
+    vt_wine_none_left "$VT_ROOT/build/run-windows/wine-prefix"
+}
+
+wine_ended() {
+  declare -F vt_wine_stop >/dev/null || return 1
+  vt_wine_stop
+  vt_wine_none_left "$WINEPREFIX"
 }
 
 # Two release builds in separate folders: the zips must be the same to the byte, and
@@ -115,6 +136,8 @@ step "windows x64 build" windows mingw-x64
 step "windows x86 build" windows mingw-x86
 step "windows x64 tests under wine" windows_tests mingw-x64
 step "windows x86 tests under wine" windows_tests mingw-x86
+step "run under wine (scripts/run-windows.sh)" run_windows
+step "wine processes ended" wine_ended
 step "release reproducible" release_reproducible
 
 echo

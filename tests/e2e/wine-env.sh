@@ -24,10 +24,15 @@ vt_japanese_locale() {
 vt_wine_prefix() {
   export WINEPREFIX=$1
   mkdir -p "$WINEPREFIX" || return 1
-  # Wine's service processes inherit the first program's output; started detached
-  # first, they keep no captured pipe open.
   "$VT_WINESERVER" -p >/dev/null 2>&1 </dev/null || true
-  [ -f "$WINEPREFIX/.vt-ready" ] && return 0
+  # Wine's service processes (services, winedevice, plugplay) are started by the first
+  # program and inherit its output: started here, detached, they hold no pipe that a
+  # caller (ctest) waits on for as long as the persistent server lives.
+  if [ -f "$WINEPREFIX/.vt-ready" ]; then
+    timeout 120 "$VT_WINE" wineboot >/dev/null 2>&1 </dev/null ||
+      { echo "wineboot could not start the prefix $WINEPREFIX" >&2; return 1; }
+    return 0
+  fi
   timeout 120 "$VT_WINE" wineboot -i >/dev/null 2>&1 </dev/null ||
     { echo "wineboot could not make the prefix $WINEPREFIX" >&2; return 1; }
   # Debian's Wine does not find its own fonts.
@@ -54,6 +59,23 @@ vt_wine_stop() {
   [ -n "${WINEPREFIX:-}" ] && [ -n "${VT_WINESERVER:-}" ] || return 0
   timeout 20 "$VT_WINESERVER" -k >/dev/null 2>&1 </dev/null
   return 0
+}
+
+# vt_wine_none_left DIR: true when no process runs in the Wine prefix DIR any more
+# (within 10 s); otherwise lists them and fails.
+vt_wine_none_left() {
+  local i p left
+  for ((i = 0; i < 20; i++)); do
+    left=$(for p in /proc/[0-9]*; do
+      { tr '\0' '\n' <"$p/environ" | grep -qxF "WINEPREFIX=$1" &&
+        echo "  ${p#/proc/} $(tr '\0' ' ' <"$p/cmdline")"; } 2>/dev/null
+    done)
+    [ -z "$left" ] && return 0
+    sleep 0.5
+  done
+  echo "Wine processes left running in $1:"
+  echo "$left"
+  return 1
 }
 
 # vt_start_xvfb WIDTHxHEIGHT: starts Xvfb on a free display; sets DISPLAY and VT_XVFB_PID.
