@@ -56,12 +56,8 @@ std::string_view Rest(const TJwwTokens& t, std::size_t from) noexcept {
 
 // Byte 3 of "lg" and "ly" alone names the group or layer; anything else selects 0.
 std::int32_t HexDigitAt2(std::string_view s) noexcept {
-  if (s.size() < 3) return 0;
-  const char c = s[2];
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;
+  const int v = s.size() >= 3 ? MyFunc::HexValue(s[2]) : -1;
+  return v < 0 ? 0 : v;
 }
 
 double Real(const TJwwTokens& t, std::size_t i) noexcept {

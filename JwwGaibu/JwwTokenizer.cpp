@@ -4,11 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "JwwGaibu/JwwTokens.h"
+#include "MyFunc/ShortNumber.h"
 
 namespace JwwGaibu {
 
@@ -67,53 +67,6 @@ bool IsBlank(char c) noexcept {
   return c == ' ' || c == '\t';
 }
 
-// The value of a digit byte, or more than 9 for any other byte.
-unsigned DigitOf(char c) noexcept {
-  return static_cast<unsigned>(static_cast<unsigned char>(c)) - static_cast<unsigned>('0');
-}
-
-// Powers of ten up to the most digits a short number has; all exact in a double.
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-constexpr std::size_t kShortDigitsMax = 19;
-static_assert(std::size(kPow10) == kShortDigitsMax + 1);
-
-// Appends the digits from `p` to `m`, returning the byte after them. More than 19
-// digits may wrap `m`; the caller then rejects the number by its digit count.
-const char* ReadDigits(const char* p, const char* end, std::uint64_t& m) noexcept {
-  for (unsigned d; p != end && (d = DigitOf(*p)) <= 9; ++p) m = m * 10 + d;
-  return p;
-}
-
-// Reads the short number that begins at `p`, leaving `p` after its last byte. The
-// computation is TextToFloat's for a short number: the digits as one integer divided
-// by the exact power of ten of the fraction, one correctly rounded IEEE division.
-bool ReadShortNumber(const char*& p, const char* end, double& out) noexcept {
-  const char* q = p;
-  bool negative = false;
-  if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
-  const char* const digits = q;
-  std::uint64_t m = 0;
-  q = ReadDigits(q, end, m);
-  std::size_t count = static_cast<std::size_t>(q - digits);
-  std::size_t fraction = 0;
-  if (q != end && *q == '.') {
-    const char* const point = ++q;
-    q = ReadDigits(q, end, m);
-    fraction = static_cast<std::size_t>(q - point);
-    count += fraction;
-  }
-  if (count == 0 || count > kShortDigitsMax) return false;
-  double value = 0;
-  if (m != 0) {
-    if (m > (std::uint64_t{1} << 53)) return false;
-    value = static_cast<double>(m) / kPow10[fraction];
-  }
-  out = negative ? -value : value;
-  p = q;
-  return true;
-}
-
 }  // namespace
 
 bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept {
@@ -159,7 +112,9 @@ bool ScanJwwNumberLine(std::string_view line, double (&xy)[4]) noexcept {
   for (std::size_t i = 0;; ++i) {
     // A token ends at a blank or at the end of the line; any other byte after the
     // number makes it some other token (an exponent, a second point, a quote...).
-    if (!ReadShortNumber(p, end, xy[i])) return false;
+    const MyFunc::TShortNumber number = MyFunc::ReadShortNumber(p, end, xy[i]);
+    if (!number.Ok) return false;
+    p = number.End;
     if (i == 3) return p == end;
     if (p == end || !IsBlank(*p)) return false;
     do {

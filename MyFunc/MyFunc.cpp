@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "MyFunc/FloatDigits.h"
+#include "MyFunc/ShortNumber.h"
 
 namespace MyFunc {
 namespace {
@@ -16,18 +17,6 @@ namespace {
 constexpr bool IsDigit(char c) noexcept {
   return static_cast<unsigned char>(c - '0') < 10;
 }
-
-constexpr int HexValue(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Powers of ten that a double holds exactly: the range of Clinger's fast path.
-constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 constexpr std::uint64_t kPow10[] = {1ull,
                                     10ull,
@@ -415,34 +404,12 @@ double TextToFloat(std::string_view text) noexcept {
   const char* p = text.data();
   const char* const end = p + text.size();
 
-  // The common short number, a sign, digits and a point with at most 19 digits in all
-  // and no exponent, in one tight pass: the mantissa cannot overflow, nothing is cut,
-  // and where it is within Clinger's range the result is the one the full pass below
-  // gives. Anything else falls through to that pass from the start.
+  // The common short number in one tight pass; anything else falls through to the
+  // full pass below from the start.
   {
-    const char* q = p;
-    bool negative = false;
-    if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
-    const char* const digits = q;
-    std::uint64_t mantissa = 0;
-    for (; q != end && IsDigit(*q); ++q)
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
-    std::size_t count = static_cast<std::size_t>(q - digits);
-    std::size_t fraction = 0;
-    if (q != end && *q == '.') {
-      const char* const point = ++q;
-      for (; q != end && IsDigit(*q); ++q)
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
-      fraction = static_cast<std::size_t>(q - point);
-      count += fraction;
-    }
-    if (q == end && count != 0 && count <= 19) {
-      if (mantissa == 0) return negative ? -0.0 : 0.0;
-      if (mantissa <= (1ull << 53) && fraction <= 22) {
-        const double value = static_cast<double>(mantissa) / kExactPow10[fraction];
-        return negative ? -value : value;
-      }
-    }
+    double value = 0;
+    const TShortNumber shortNumber = ReadShortNumber(p, end, value);
+    if (shortNumber.Ok && shortNumber.End == end) return value;
   }
 
   while (p != end && *p == ' ') ++p;
@@ -502,7 +469,7 @@ double TextToFloat(std::string_view text) noexcept {
   // Clinger's fast path: both operands exact, so one IEEE operation rounds correctly.
   if (!truncated && mantissa <= (1ull << 53) && scale >= -22 && scale <= 22) {
     double value = static_cast<double>(mantissa);
-    value = scale < 0 ? value / kExactPow10[-scale] : value * kExactPow10[scale];
+    value = scale < 0 ? value / detail::kExactPow10[-scale] : value * detail::kExactPow10[scale];
     return negative ? -value : value;
   }
 
@@ -601,7 +568,7 @@ double VectorAngle(double dx, double dy) noexcept {
   double a = std::atan2(dy, dx);
   // atan2 gives [-pi, pi]; a tiny negative a gives -tiny + 2*pi, which rounds to
   // the double nearest 2*pi, the largest result.
-  if (a < 0) a += 2 * 3.14159265358979323846;
+  if (a < 0) a += 2 * kPi;
   return a;
 }
 

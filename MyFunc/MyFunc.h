@@ -9,9 +9,19 @@
 
 namespace MyFunc {
 
+inline constexpr double kPi = 3.14159265358979323846;
+
 // Lenient readers: text outside the grammar, or beyond the type's range, reads as 0.
 std::int32_t TextToInt(std::string_view text) noexcept;
 double TextToFloat(std::string_view text) noexcept;
+
+// The value of a hexadecimal digit (0-9, A-F, a-f), or -1 for any other byte.
+constexpr int HexValue(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 std::string IntText(std::int32_t value);
 std::string HexText(std::int32_t value);  // two's-complement pattern, upper case

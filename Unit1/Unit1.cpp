@@ -12,7 +12,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr double kPi = 3.1415926535897932385;
 constexpr const char* kExchangeFile = "JWC_TEMP.TXT";
 constexpr const char* kHalfReadMessage =
     "JWC_TEMP.TXT を最後まで読み込めなかったため、作図しませんでした。";
@@ -286,7 +285,7 @@ void TForm1::DrawTree() {
   const double ax = x1 + len * std::cos(dir);
   const double ay = y1 + len * std::sin(dir);
   JwwGaibu::OutLine(x1, y1, ax, ay);
-  const double h = FHalfAngle / 180.0 * kPi;
+  const double h = FHalfAngle / 180.0 * MyFunc::kPi;
   DrawBranches(2, FLevels, FRatio, ax, ay, len * FRatio, dir, h);
 }
 

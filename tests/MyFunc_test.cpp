@@ -15,6 +15,7 @@
 
 #include "MyFunc/FloatDigits.h"
 #include "MyFunc/MyFunc.h"
+#include "MyFunc/ShortNumber.h"
 
 namespace {
 
@@ -209,6 +210,44 @@ TEST(TextToFloat, LongExponentsAgainstLongMantissas) {
   for (const auto& c : cases) {
     EXPECT_EQ(TextToFloat(c.text), c.expected)
         << c.text.substr(0, 12) << "... of " << c.text.size();
+  }
+}
+
+// The short-number stage stops at the first byte that cannot continue the number; what
+// it read is then exactly what TextToFloat gives for those bytes.
+TEST(ReadShortNumber, StopsAtTheNumberAndAgreesWithTextToFloat) {
+  const struct {
+    std::string_view text;
+    std::size_t read;  // bytes before End
+    bool ok;
+  } cases[] = {
+      {"12.5 7", 4, true},
+      {"-0.25e3", 5, true},
+      {"+.5\"", 3, true},
+      {"5.", 2, true},
+      {"-0", 2, true},
+      {"1.2.3", 3, true},
+      {"9007199254740992", 16, true},  // 2^53
+      {"9007199254740993", 16, false},
+      {"1234567.123456789", 17, true},
+      {"0.000000000000000001", 20, true},   // 19 digits
+      {"12345678901234567890", 20, false},  // 20 digits
+      {".", 1, false},
+      {"-", 1, false},
+      {"", 0, false},
+      {" 1", 0, false},
+      {"x1", 0, false},
+  };
+  for (const auto& c : cases) {
+    double value = 42;
+    const char* const begin = c.text.data();
+    const TShortNumber r = ReadShortNumber(begin, begin + c.text.size(), value);
+    EXPECT_EQ(static_cast<std::size_t>(r.End - begin), c.read) << c.text;
+    EXPECT_EQ(r.Ok, c.ok) << c.text;
+    if (!r.Ok) continue;
+    const double expected = TextToFloat(c.text.substr(0, c.read));
+    EXPECT_EQ(value, expected) << c.text;
+    EXPECT_EQ(std::signbit(value), std::signbit(expected)) << c.text;
   }
 }
 
