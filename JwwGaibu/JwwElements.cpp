@@ -364,13 +364,13 @@ constexpr bool CountFits(const TJwwForm& form, std::int32_t count) {
 // For each token count, the rows whose count condition it meets, still in table order:
 // a four-token line, by far the most common, then looks at three rows, not fourteen.
 struct TRowsByCount {
-  std::uint8_t Rows[33][kFormCount];
-  std::uint8_t Size[33];
+  std::uint8_t Rows[kJwwMaxTokens + 1][kFormCount];
+  std::uint8_t Size[kJwwMaxTokens + 1];
 };
 
 constexpr TRowsByCount kRowsByCount = [] {
   TRowsByCount r{};
-  for (std::int32_t count = 0; count <= 32; ++count) {
+  for (std::int32_t count = 0; count <= kJwwMaxTokens; ++count) {
     const auto c = static_cast<std::size_t>(count);
     for (std::size_t row = 0; row < kFormCount; ++row) {
       if (CountFits(kForms[row], count)) r.Rows[c][r.Size[c]++] = static_cast<std::uint8_t>(row);
@@ -400,7 +400,7 @@ void ParseJwwBareLine(const double (&xy)[4]) {
 }
 
 void ParseJwwElement(const TJwwTokens& t) {
-  if (t.Count < 0 || t.Count > 32) return;
+  if (t.Count < 0 || t.Count > kJwwMaxTokens) return;
   const auto c = static_cast<std::size_t>(t.Count);
   for (std::size_t i = 0; i < kRowsByCount.Size[c]; ++i) {
     const TJwwForm& form = kForms[kRowsByCount.Rows[c][i]];

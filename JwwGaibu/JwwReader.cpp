@@ -374,8 +374,13 @@ bool Matches(const TJwwCommand& c, std::string_view tok0) noexcept {
 // only when a line is longer than every line before it.
 struct TLineWork {
   std::string Scratch;
+  std::string Stripped;  // a line of the file with its CRs taken out
   TJwwTokens Tokens;
 };
+
+// Whether the line comes from the file, which drops every CR in a line before it is
+// read; a line given to ParseJwwLine is read as it is.
+enum class TCrs : std::uint8_t { Keep, Drop };
 
 // The chain and the element stage on the tokens of one line.
 void Dispatch(const TJwwTokens& t) {
@@ -395,19 +400,33 @@ void Dispatch(const TJwwTokens& t) {
   ParseJwwElement(t);
 }
 
-// A line of the plain split whose token 0 no row can take skips the chain.
-void DispatchPlain(const TJwwTokens& t) {
-  const std::string_view tok0 = t.Tok[0];
-  if (!tok0.empty() && kNoRowForPlainToken[static_cast<unsigned char>(tok0[0])]) {
-    ParseJwwElement(t);
+// The one way from a line to the state, the cheapest reading first; each later one
+// gives the same result on the lines an earlier one takes. Most lines of a drawing
+// are four numbers, split and read in one pass; then lines of plain bytes, whose
+// tokens are views into the line; the full split takes the rest.
+void ApplyLine(std::string_view line, TLineWork& work, TCrs crs) {
+  double xy[4];
+  if (ScanJwwNumberLine(line, xy)) {
+    ParseJwwBareLine(xy);
     return;
   }
-  Dispatch(t);
-}
-
-void ApplyLine(std::string_view line, TLineWork& work) {
   if (TokenizePlainJwwLine(line, work.Tokens)) {
-    DispatchPlain(work.Tokens);
+    // A token 0 that no row can take skips the chain.
+    const std::string_view tok0 = work.Tokens.Tok[0];
+    if (!tok0.empty() && kNoRowForPlainToken[static_cast<unsigned char>(tok0[0])]) {
+      ParseJwwElement(work.Tokens);
+    } else {
+      Dispatch(work.Tokens);
+    }
+    return;
+  }
+  // Neither reading above takes a CR (a control byte), so only here can one stand.
+  if (crs == TCrs::Drop && line.find('\r') != std::string_view::npos) {
+    work.Stripped.clear();
+    for (const char c : line) {
+      if (c != '\r') work.Stripped.push_back(c);
+    }
+    ApplyLine(work.Stripped, work, TCrs::Keep);
     return;
   }
   TokenizeJwwLine(line, work.Scratch, work.Tokens);
@@ -461,42 +480,19 @@ class TLineSplitter {
  private:
   void Apply(std::string_view raw) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);  // the CR of CR LF
-    // Most lines of a drawing are four numbers: split and read in one pass. Any other
-    // line, one with a CR inside included, takes the general way below.
-    double xy[4];
-    if (ScanJwwNumberLine(raw, xy)) {
-      ParseJwwBareLine(xy);
-      return;
-    }
-    // A plain line holds no CR (a control byte), so only a line that is not plain needs
-    // the search for one.
-    if (TokenizePlainJwwLine(raw, work_.Tokens)) {
-      DispatchPlain(work_.Tokens);
-      return;
-    }
-    if (raw.find('\r') == std::string_view::npos) {
-      TokenizeJwwLine(raw, work_.Scratch, work_.Tokens);
-      Dispatch(work_.Tokens);
-      return;
-    }
-    stripped_.clear();
-    for (const char c : raw) {
-      if (c != '\r') stripped_.push_back(c);
-    }
-    ApplyLine(stripped_, work_);
+    ApplyLine(raw, work_, TCrs::Drop);
   }
 
   TLineWork work_;
-  std::string pending_;   // a line that runs past the end of a chunk
-  std::string stripped_;  // a line with its CRs taken out
-  bool inLine_ = false;   // past the first byte of a line
+  std::string pending_;  // a line that runs past the end of a chunk
+  bool inLine_ = false;  // past the first byte of a line
 };
 
 }  // namespace
 
 void ParseJwwLine(std::string_view line) {
   TLineWork work;
-  ApplyLine(line, work);
+  ApplyLine(line, work, TCrs::Keep);
 }
 
 TJwwLoadResult ReadJwwFile(const std::filesystem::path& path) {

@@ -93,13 +93,13 @@ bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept {
     out.Tok[static_cast<std::size_t>(slot)] =
         std::string_view(start, static_cast<std::size_t>(p - start));
     if (p == end) break;
-    if (slot == 31) {  // a 33rd slot: left to the full tokenizer
-      if (out.Count < 32) out.Count = 32;
+    if (slot == kJwwMaxTokens - 1) {  // one slot too many: left to the full tokenizer
+      if (out.Count < kJwwMaxTokens) out.Count = kJwwMaxTokens;
       return false;
     }
     ++slot;
   }
-  const std::int32_t previous = out.Count < 32 ? out.Count : 32;
+  const std::int32_t previous = out.Count < kJwwMaxTokens ? out.Count : kJwwMaxTokens;
   out.Count = slot + 1;
   for (std::int32_t i = out.Count; i < previous; ++i) out.Tok[static_cast<std::size_t>(i)] = {};
   return true;
@@ -160,7 +160,7 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
         ++p;
         if (w != tokenStart) {
           close();
-          if (slot == 31) {  // a 33rd slot: the rest of the line is ignored
+          if (slot == kJwwMaxTokens - 1) {  // one slot too many: the rest is ignored
             full = true;
             p = end;
             break;
@@ -205,7 +205,7 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
   }
 
   if (!full) close();
-  const std::int32_t previous = out.Count < 32 ? out.Count : 32;
+  const std::int32_t previous = out.Count < kJwwMaxTokens ? out.Count : kJwwMaxTokens;
   out.Count = slot + 1;
   // Slots past the count must read empty; only those the last line used can be set.
   for (std::int32_t i = out.Count; i < previous; ++i) out.Tok[static_cast<std::size_t>(i)] = {};

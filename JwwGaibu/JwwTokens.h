@@ -28,24 +28,28 @@ constexpr bool IsJwwNumberByte(unsigned char c) noexcept {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
+// Slots of a line; from a further slot on the line is ignored.
+constexpr std::int32_t kJwwMaxTokens = 32;
+
 struct TJwwTokens {
-  std::array<std::string_view, 32> Tok;  // slots from Count on are empty
+  std::array<std::string_view, kJwwMaxTokens> Tok;  // slots from Count on are empty
   // Slots begun: the number of tokens, plus one when the line ends in separators.
-  // An empty line, or one of separators only, gives 1 with Tok[0] empty. 32 at most.
+  // An empty line, or one of separators only, gives 1 with Tok[0] empty. At most
+  // kJwwMaxTokens.
   std::int32_t Count = 0;
 };
 
 // Splits `line` into tokens stored in `scratch`; `out.Tok` views into `scratch` and
 // stays valid until `scratch` is next changed. `scratch` only ever grows, so a file
-// read through one buffer allocates nothing per line. From a 33rd slot on the line is
-// ignored and Count is 32.
+// read through one buffer allocates nothing per line. From the slot after the last
+// one on, the line is ignored and Count is kJwwMaxTokens.
 void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& out);
 
 // The same split for a line of plain single bytes and blanks only (no double-byte
 // character, quote, equals sign, control byte, 0xFE or 0xFF): its tokens are the runs
 // between blanks, so `out.Tok` views into `line` itself and nothing is copied. Returns
-// false, with `out` not yet valid, for any other line and for a line that begins a
-// 33rd slot; TokenizeJwwLine then gives its tokens.
+// false, with `out` not yet valid, for any other line and for a line that begins one
+// slot too many; TokenizeJwwLine then gives its tokens.
 bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept;
 
 // The split and the number reading at once, for the line that makes most of a file: four
