@@ -50,7 +50,7 @@ std::string Cut255(std::string_view s) {
 // Append steps 1 to 3. Both lists obtain their storage before either count moves, so
 // a failed allocation leaves EntOrder matching the element lists.
 template <class T>
-T& Append(TJwwList<T>& list, std::int32_t kind) {
+T& Append(TJwwList<T>& list, TJwwEntKind kind) {
   list.MakeRoom();
   EntOrder.MakeRoom();
   AddEntOrder(kind, list.Count());
@@ -74,7 +74,7 @@ void StoreLine(const double (&xy)[4]) {
     InitEntHead(HeldLine.Head);
     HeldLine.PlNo = 0;
   } else {
-    line = &Append(EntLines, 1);
+    line = &Append(EntLines, ekLine);
     line->PlNo = PlMode ? PlCount : 0;
   }
   line->X1 = xy[0];
@@ -90,7 +90,7 @@ void AddLine(const TJwwTokens& t, std::int32_t) {
 }
 
 void AddCircle(const TJwwTokens& t, std::int32_t) {
-  TJwwEntCircle& e = Append(EntCircles, 2);
+  TJwwEntCircle& e = Append(EntCircles, ekCircle);
   e.Num1 = Num(t, 1);
   e.Num2 = Num(t, 2);
   e.Num3 = Num(t, 3);
@@ -98,7 +98,7 @@ void AddCircle(const TJwwTokens& t, std::int32_t) {
 }
 
 void AddArc(const TJwwTokens& t, std::int32_t) {
-  TJwwEntArc& e = Append(EntArcs, 3);
+  TJwwEntArc& e = Append(EntArcs, ekArc);
   e.Num1 = Num(t, 1);
   e.Num2 = Num(t, 2);
   e.Num3 = Num(t, 3);
@@ -134,17 +134,17 @@ constexpr std::int32_t kTextKindCs = 2;
 // keyword: the position in kTextKeywords, which is the TextKind code.
 void AddText(const TJwwTokens& t, std::int32_t keyword) {
   if (keyword == kTextKindCs && MsgMode) {
-    TJwwEntMsg& e = Append(EntMsgs, 7);
+    TJwwEntMsg& e = Append(EntMsgs, ekMsg);
     e.LinePart = HeldLine;
     FillText(e.TextPart, t, kTextKindCs);
   } else {
-    FillText(Append(EntTexts, 4), t, keyword);
+    FillText(Append(EntTexts, ekText), t, keyword);
   }
   EndElement();
 }
 
 void AddPoint(const TJwwTokens& t, std::int32_t) {
-  TJwwEntPoint& e = Append(EntPoints, 5);
+  TJwwEntPoint& e = Append(EntPoints, ekPoint);
   e.Head.Lc = PenNo;
   e.Num1 = Num(t, 1);
   e.Num2 = Num(t, 2);
@@ -152,7 +152,7 @@ void AddPoint(const TJwwTokens& t, std::int32_t) {
 }
 
 void AddPointEx(const TJwwTokens& t, std::int32_t) {
-  TJwwEntPointEx& e = Append(EntPointsEx, 6);
+  TJwwEntPointEx& e = Append(EntPointsEx, ekPointEx);
   e.Head.Lc = PenNo;
   e.Num1 = Num(t, 1);
   e.Num2 = Num(t, 2);
@@ -163,7 +163,7 @@ void AddPointEx(const TJwwTokens& t, std::int32_t) {
 }
 
 void AddBlk(const TJwwTokens& t, std::int32_t) {
-  TJwwEntBlk& e = Append(EntBlks, 8);
+  TJwwEntBlk& e = Append(EntBlks, ekBlk);
   e.Num1 = Num(t, 1);
   e.Num2 = Num(t, 2);
   e.Name = std::string(t.Tok[3]);
@@ -212,14 +212,14 @@ constexpr TSlStep kSl4Steps[] = {
 void StoreSolid(const TCorner (&p)[4], const std::int8_t (&corners)[4]) {
   auto c = [&](std::size_t i) -> const TCorner& { return p[static_cast<std::size_t>(corners[i])]; };
   if (corners[2] == kNone) {
-    TJwwEntSolid2& e = Append(EntSolids2, 9);
+    TJwwEntSolid2& e = Append(EntSolids2, ekSolid2);
     e.Color = ExtColor;
     e.X1 = c(0).X;
     e.Y1 = c(0).Y;
     e.X2 = c(1).X;
     e.Y2 = c(1).Y;
   } else if (corners[3] == kNone) {
-    TJwwEntSolid3& e = Append(EntSolids3, 10);
+    TJwwEntSolid3& e = Append(EntSolids3, ekSolid3);
     e.Color = ExtColor;
     e.X1 = c(0).X;
     e.Y1 = c(0).Y;
@@ -228,7 +228,7 @@ void StoreSolid(const TCorner (&p)[4], const std::int8_t (&corners)[4]) {
     e.X3 = c(2).X;
     e.Y3 = c(2).Y;
   } else {
-    TJwwEntSolid4& e = Append(EntSolids4, 11);
+    TJwwEntSolid4& e = Append(EntSolids4, ekSolid4);
     e.Color = ExtColor;
     e.X1 = c(0).X;
     e.Y1 = c(0).Y;
@@ -283,7 +283,7 @@ void FillSeven(T& e, const TJwwTokens& t) {
 }
 
 template <class T>
-void AddEightInt(TJwwList<T>& list, std::int32_t kind, const TJwwTokens& t) {
+void AddEightInt(TJwwList<T>& list, TJwwEntKind kind, const TJwwTokens& t) {
   T& e = Append(list, kind);
   FillSeven(e, t);
   e.Int8 = Int(t, 8);
@@ -291,7 +291,7 @@ void AddEightInt(TJwwList<T>& list, std::int32_t kind, const TJwwTokens& t) {
 }
 
 template <class T>
-void AddEightNum(TJwwList<T>& list, std::int32_t kind, const TJwwTokens& t) {
+void AddEightNum(TJwwList<T>& list, TJwwEntKind kind, const TJwwTokens& t) {
   T& e = Append(list, kind);
   FillSeven(e, t);
   e.Num8 = Num(t, 8);
@@ -299,16 +299,16 @@ void AddEightNum(TJwwList<T>& list, std::int32_t kind, const TJwwTokens& t) {
 }
 
 void AddSc(const TJwwTokens& t, std::int32_t) {
-  AddEightInt(EntScs, 12, t);
+  AddEightInt(EntScs, ekSc, t);
 }
 void AddSe(const TJwwTokens& t, std::int32_t) {
-  AddEightInt(EntSes, 13, t);
+  AddEightInt(EntSes, ekSe, t);
 }
 void AddSo(const TJwwTokens& t, std::int32_t) {
-  AddEightNum(EntSos, 14, t);
+  AddEightNum(EntSos, ekSo, t);
 }
 void AddSg(const TJwwTokens& t, std::int32_t) {
-  AddEightNum(EntSgs, 15, t);
+  AddEightNum(EntSgs, ekSg, t);
 }
 
 // ---- The order of the form tests --------------------------------------------------

@@ -55,7 +55,7 @@ struct TJwwEntHead {
 };
 
 struct TJwwEntRef {
-  std::int32_t Kind;   // 1 to 15
+  std::int32_t Kind;   // a TJwwEntKind, 1 to 15
   std::int32_t Index;  // position in the list of that kind
 };
 
@@ -206,22 +206,37 @@ extern std::int32_t HpCount;
 
 // ---- Element lists and order ---------------------------------------------------
 
+// Every element list with its kind code and record, in the canonical order in which
+// the lists are emptied and released (after EntOrder): X(kind, code, record, list).
+#define JWW_ELEMENT_LISTS(X)                   \
+  X(ekLine, 1, TJwwEntLine, EntLines)          \
+  X(ekCircle, 2, TJwwEntCircle, EntCircles)    \
+  X(ekArc, 3, TJwwEntArc, EntArcs)             \
+  X(ekText, 4, TJwwEntText, EntTexts)          \
+  X(ekPoint, 5, TJwwEntPoint, EntPoints)       \
+  X(ekPointEx, 6, TJwwEntPointEx, EntPointsEx) \
+  X(ekMsg, 7, TJwwEntMsg, EntMsgs)             \
+  X(ekBlk, 8, TJwwEntBlk, EntBlks)             \
+  X(ekSolid2, 9, TJwwEntSolid2, EntSolids2)    \
+  X(ekSolid3, 10, TJwwEntSolid3, EntSolids3)   \
+  X(ekSolid4, 11, TJwwEntSolid4, EntSolids4)   \
+  X(ekSc, 12, TJwwEntSc, EntScs)               \
+  X(ekSe, 13, TJwwEntSe, EntSes)               \
+  X(ekSo, 14, TJwwEntSo, EntSos)               \
+  X(ekSg, 15, TJwwEntSg, EntSgs)
+
+// The kind codes of TJwwEntRef.Kind.
+enum TJwwEntKind : std::int32_t {
+#define JWW_ENT_KIND(kind, code, record, list) kind = code,
+  JWW_ELEMENT_LISTS(JWW_ENT_KIND)
+#undef JWW_ENT_KIND
+};
+constexpr std::int32_t kJwwEntKindCount = 15;
+
 extern TJwwList<TJwwEntRef> EntOrder;
-extern TJwwList<TJwwEntLine> EntLines;
-extern TJwwList<TJwwEntCircle> EntCircles;
-extern TJwwList<TJwwEntArc> EntArcs;
-extern TJwwList<TJwwEntText> EntTexts;
-extern TJwwList<TJwwEntPoint> EntPoints;
-extern TJwwList<TJwwEntPointEx> EntPointsEx;
-extern TJwwList<TJwwEntMsg> EntMsgs;
-extern TJwwList<TJwwEntBlk> EntBlks;
-extern TJwwList<TJwwEntSolid2> EntSolids2;
-extern TJwwList<TJwwEntSolid3> EntSolids3;
-extern TJwwList<TJwwEntSolid4> EntSolids4;
-extern TJwwList<TJwwEntSc> EntScs;
-extern TJwwList<TJwwEntSe> EntSes;
-extern TJwwList<TJwwEntSo> EntSos;
-extern TJwwList<TJwwEntSg> EntSgs;
+#define JWW_DECLARE_LIST(kind, code, record, list) extern TJwwList<record> list;
+JWW_ELEMENT_LISTS(JWW_DECLARE_LIST)
+#undef JWW_DECLARE_LIST
 
 // ---- Output buffer -------------------------------------------------------------
 
@@ -261,7 +276,7 @@ void ParseJwwLine(std::string_view line);
 
 void AddEntOrder(std::int32_t kind, std::int32_t index);
 // The count of each element list, indexed by kind code 1 to 15 (entry 0 is 0).
-std::array<std::int32_t, 16> EntCounts();
+std::array<std::int32_t, kJwwEntKindCount + 1> EntCounts();
 // Empty when EntOrder counts exactly the stored elements and names those of each kind
 // with Index 0, 1, 2, ... in reading order; otherwise what is wrong.
 std::string CheckEntOrder();

@@ -67,22 +67,21 @@ TJwwEntLine HeldLine = HeldLineDefault();
 std::array<TJwwHpPoint, 100> HpPoints;
 std::int32_t HpCount = 0;
 
+// The codes run 1 to kJwwEntKindCount in the lists' order: EntCounts and CheckEntOrder
+// index by them.
+static_assert([] {
+  std::int32_t next = 1;
+  bool inOrder = true;
+#define JWW_CHECK_CODE(kind, code, record, list) inOrder = inOrder && kind == next++;
+  JWW_ELEMENT_LISTS(JWW_CHECK_CODE)
+#undef JWW_CHECK_CODE
+  return inOrder && next == kJwwEntKindCount + 1;
+}());
+
 TJwwList<TJwwEntRef> EntOrder;
-TJwwList<TJwwEntLine> EntLines;
-TJwwList<TJwwEntCircle> EntCircles;
-TJwwList<TJwwEntArc> EntArcs;
-TJwwList<TJwwEntText> EntTexts;
-TJwwList<TJwwEntPoint> EntPoints;
-TJwwList<TJwwEntPointEx> EntPointsEx;
-TJwwList<TJwwEntMsg> EntMsgs;
-TJwwList<TJwwEntBlk> EntBlks;
-TJwwList<TJwwEntSolid2> EntSolids2;
-TJwwList<TJwwEntSolid3> EntSolids3;
-TJwwList<TJwwEntSolid4> EntSolids4;
-TJwwList<TJwwEntSc> EntScs;
-TJwwList<TJwwEntSe> EntSes;
-TJwwList<TJwwEntSo> EntSos;
-TJwwList<TJwwEntSg> EntSgs;
+#define JWW_DEFINE_LIST(kind, code, record, list) TJwwList<record> list;
+JWW_ELEMENT_LISTS(JWW_DEFINE_LIST)
+#undef JWW_DEFINE_LIST
 
 TJwwOutBuffer OutLines;
 
@@ -91,21 +90,9 @@ namespace {
 // Element lists in their canonical order of emptying and release.
 void ReleaseLists() noexcept {
   EntOrder.Release();
-  EntLines.Release();
-  EntCircles.Release();
-  EntArcs.Release();
-  EntTexts.Release();
-  EntPoints.Release();
-  EntPointsEx.Release();
-  EntMsgs.Release();
-  EntBlks.Release();
-  EntSolids2.Release();
-  EntSolids3.Release();
-  EntSolids4.Release();
-  EntScs.Release();
-  EntSes.Release();
-  EntSos.Release();
-  EntSgs.Release();
+#define JWW_RELEASE_LIST(kind, code, record, list) list.Release();
+  JWW_ELEMENT_LISTS(JWW_RELEASE_LIST)
+#undef JWW_RELEASE_LIST
 }
 
 template <std::size_t N>
@@ -180,37 +167,26 @@ void FreeJwwData() {
   OutLines.Release();
 }
 
-std::array<std::int32_t, 16> EntCounts() {
-  return {0,
-          EntLines.Count(),
-          EntCircles.Count(),
-          EntArcs.Count(),
-          EntTexts.Count(),
-          EntPoints.Count(),
-          EntPointsEx.Count(),
-          EntMsgs.Count(),
-          EntBlks.Count(),
-          EntSolids2.Count(),
-          EntSolids3.Count(),
-          EntSolids4.Count(),
-          EntScs.Count(),
-          EntSes.Count(),
-          EntSos.Count(),
-          EntSgs.Count()};
+std::array<std::int32_t, kJwwEntKindCount + 1> EntCounts() {
+  std::array<std::int32_t, kJwwEntKindCount + 1> counts{};
+#define JWW_COUNT_LIST(kind, code, record, list) counts[kind] = list.Count();
+  JWW_ELEMENT_LISTS(JWW_COUNT_LIST)
+#undef JWW_COUNT_LIST
+  return counts;
 }
 
 std::string CheckEntOrder() {
-  const std::array<std::int32_t, 16> counts = EntCounts();
+  const std::array<std::int32_t, kJwwEntKindCount + 1> counts = EntCounts();
   std::int64_t sum = 0;
   for (std::int32_t c : counts) sum += c;
   if (EntOrder.Count() != sum) {
     return "EntOrder holds " + std::to_string(EntOrder.Count()) + " entries for " +
            std::to_string(sum) + " elements";
   }
-  std::array<std::int32_t, 16> next{};
+  std::array<std::int32_t, kJwwEntKindCount + 1> next{};
   for (std::int32_t i = 0; i < EntOrder.Count(); ++i) {
     const TJwwEntRef r = EntOrder[i];
-    if (r.Kind < 1 || r.Kind > 15)
+    if (r.Kind < 1 || r.Kind > kJwwEntKindCount)
       return "entry " + std::to_string(i) + " has kind " + std::to_string(r.Kind);
     std::int32_t& expected = next[static_cast<std::size_t>(r.Kind)];
     if (r.Index != expected) {
