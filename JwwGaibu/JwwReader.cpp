@@ -404,9 +404,10 @@ void Dispatch(const TJwwTokens& t) {
 // gives the same result on the lines an earlier one takes. Most lines of a drawing
 // are four numbers, split and read in one pass; then lines of plain bytes, whose
 // tokens are views into the line; the full split takes the rest.
-void ApplyLine(std::string_view line, TLineWork& work, TCrs crs) {
+// Bytes after the line up to `readable` may be read, never taken.
+void ApplyLine(std::string_view line, const char* readable, TLineWork& work, TCrs crs) {
   double xy[4];
-  if (ScanJwwNumberLine(line, xy)) {
+  if (ScanJwwNumberLine(line, readable, xy)) {
     ParseJwwBareLine(xy);
     return;
   }
@@ -426,7 +427,7 @@ void ApplyLine(std::string_view line, TLineWork& work, TCrs crs) {
     for (const char c : line) {
       if (c != '\r') work.Stripped.push_back(c);
     }
-    ApplyLine(work.Stripped, work, TCrs::Keep);
+    ApplyLine(work.Stripped, work.Stripped.data() + work.Stripped.size(), work, TCrs::Keep);
     return;
   }
   TokenizeJwwLine(line, work.Scratch, work.Tokens);
@@ -458,10 +459,10 @@ class TLineSplitter {
         return true;
       }
       if (pending_.empty()) {
-        Apply(std::string_view(p, static_cast<std::size_t>(lf - p)));
+        Apply(std::string_view(p, static_cast<std::size_t>(lf - p)), end);
       } else {
         pending_.append(p, lf);
-        Apply(pending_);
+        Apply(pending_, pending_.data() + pending_.size());
         pending_.clear();
       }
       inLine_ = false;
@@ -472,15 +473,16 @@ class TLineSplitter {
 
   // The last line needs no terminator.
   void Finish() {
-    if (inLine_) Apply(pending_);
+    if (inLine_) Apply(pending_, pending_.data() + pending_.size());
     pending_.clear();
     inLine_ = false;
   }
 
  private:
-  void Apply(std::string_view raw) {
+  // The bytes of the chunk after the line, up to `readable`, may be read ahead.
+  void Apply(std::string_view raw, const char* readable) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);  // the CR of CR LF
-    ApplyLine(raw, work_, TCrs::Drop);
+    ApplyLine(raw, readable, work_, TCrs::Drop);
   }
 
   TLineWork work_;
@@ -492,7 +494,7 @@ class TLineSplitter {
 
 void ParseJwwLine(std::string_view line) {
   TLineWork work;
-  ApplyLine(line, work, TCrs::Keep);
+  ApplyLine(line, line.data() + line.size(), work, TCrs::Keep);
 }
 
 TJwwLoadResult ReadJwwFile(const std::filesystem::path& path) {

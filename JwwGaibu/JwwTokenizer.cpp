@@ -106,13 +106,17 @@ bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept {
 }
 
 bool ScanJwwNumberLine(std::string_view line, double (&xy)[4]) noexcept {
+  return ScanJwwNumberLine(line, line.data() + line.size(), xy);
+}
+
+bool ScanJwwNumberLine(std::string_view line, const char* readable, double (&xy)[4]) noexcept {
   const char* p = line.data();
   const char* const end = p + line.size();
   while (p != end && IsBlank(*p)) ++p;
   for (std::size_t i = 0;; ++i) {
     // A token ends at a blank or at the end of the line; any other byte after the
     // number makes it some other token (an exponent, a second point, a quote...).
-    const MyFunc::TShortNumber number = MyFunc::ReadShortNumber(p, end, xy[i]);
+    const MyFunc::TShortNumber number = MyFunc::ReadShortNumber(p, end, readable, xy[i]);
     if (!number.Ok) return false;
     p = number.End;
     if (i == 3) return p == end;

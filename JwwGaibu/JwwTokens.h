@@ -59,6 +59,9 @@ bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept;
 // count 4: no blank after the last) and each value is what TextToFloat gives for its
 // token. False for any other line, which the full split then reads.
 bool ScanJwwNumberLine(std::string_view line, double (&xy)[4]) noexcept;
+// The same, where the bytes after the line up to `readable` may be read (never taken):
+// a line inside a larger buffer has its digits read eight at a time.
+bool ScanJwwNumberLine(std::string_view line, const char* readable, double (&xy)[4]) noexcept;
 
 // The element stage: offered every line that no command took. Appends at most one
 // element (or replaces HeldLine); a line that fits no form changes nothing.

@@ -271,10 +271,19 @@ TEST(JwwTokenizer, NumberLineScanMatchesTokensAndTextToFloat) {
     SCOPED_TRACE(line);
 
     double xy[4] = {-1, -1, -1, -1};
+    // Digits after the line's end that the scan may read ahead but must not take.
+    const std::string buffer = line + "98765432";
+    double ahead[4] = {-1, -1, -1, -1};
+    const bool aheadTaken = ScanJwwNumberLine(std::string_view(buffer).substr(0, line.size()),
+                                              buffer.data() + buffer.size(), ahead);
     if (!ScanJwwNumberLine(line, xy)) {
+      ASSERT_FALSE(aheadTaken);
       ++refused;
       continue;
     }
+    ASSERT_TRUE(aheadTaken);
+    for (std::size_t k = 0; k < 4; ++k)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(ahead[k]), std::bit_cast<std::uint64_t>(xy[k]));
     ++taken;
     TokenizeJwwLine(line, scratch, t);
     ASSERT_EQ(t.Count, 4);

@@ -2,6 +2,7 @@
 // then FloatText and TextToFloat against exact references on many values.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -244,6 +245,16 @@ TEST(ReadShortNumber, StopsAtTheNumberAndAgreesWithTextToFloat) {
     const TShortNumber r = ReadShortNumber(begin, begin + c.text.size(), value);
     EXPECT_EQ(static_cast<std::size_t>(r.End - begin), c.read) << c.text;
     EXPECT_EQ(r.Ok, c.ok) << c.text;
+    // Digits after the end may be read eight at a time, never taken.
+    const std::string buffer = std::string(c.text) + "12345678";
+    double ahead = 42;
+    const TShortNumber a = ReadShortNumber(buffer.data(), buffer.data() + c.text.size(),
+                                           buffer.data() + buffer.size(), ahead);
+    EXPECT_EQ(static_cast<std::size_t>(a.End - buffer.data()), c.read) << c.text;
+    EXPECT_EQ(a.Ok, c.ok) << c.text;
+    if (a.Ok) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(ahead), std::bit_cast<std::uint64_t>(value));
+    }
     if (!r.Ok) continue;
     const double expected = TextToFloat(c.text.substr(0, c.read));
     EXPECT_EQ(value, expected) << c.text;
