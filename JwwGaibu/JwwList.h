@@ -3,11 +3,23 @@
 // stored: the list is a table of fixed blocks, so n appends cost O(n).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace JwwGaibu {
+
+// Pages straight from the system, zero and aligned to kJwwPageRunAlign, for runs of
+// blocks of a large list; where the system has huge pages, a run is faulted in a few
+// of them rather than in thousands of small ones. Throws std::bad_alloc.
+void* TakeJwwPages(std::size_t bytes);
+void GiveBackJwwPages(void* pages, std::size_t bytes) noexcept;
+// Bytes taken by TakeJwwPages and not given back, over all lists.
+std::size_t JwwPageBytes() noexcept;
+
+inline constexpr std::size_t kJwwPageRunAlign = std::size_t{2} << 20;
 
 template <class T>
 class TJwwList {
@@ -24,23 +36,29 @@ class TJwwList {
   // The list points into its own blocks: it is neither copied nor moved.
   TJwwList(const TJwwList&) = delete;
   TJwwList& operator=(const TJwwList&) = delete;
+  ~TJwwList() { Release(); }
 
   // Appends one value-initialised entry and returns it. A failed allocation throws
   // std::bad_alloc and leaves the list as it was.
   T& Add() {
     MakeRoom();
+    T* const entry = ::new (static_cast<void*>(next_)) T();
+    ++next_;
     ++count_;
-    return *next_++;
+    return *entry;
   }
 
   // Obtains the storage the next Add() needs, without appending: two lists can then
   // be grown together or not at all. Throws std::bad_alloc; the count never changes.
   void MakeRoom() {
-    if (next_ == blockEnd_) {
-      blocks_.push_back(std::make_unique<T[]>(kBlock));
-      next_ = blocks_.back().get();
-      blockEnd_ = next_ + kBlock;
-    }
+    if (next_ != blockEnd_) return;
+    blocks_.reserve(blocks_.size() + 1);
+    if (spare_ == nullptr) TakeRun();
+    T* const block = spare_;
+    spare_ = --spareBlocks_ == 0 ? nullptr : block + kBlock;
+    blocks_.push_back(block);
+    next_ = block;
+    blockEnd_ = block + kBlock;
   }
 
   T& operator[](std::int32_t i) noexcept { return At(i); }
@@ -50,11 +68,24 @@ class TJwwList {
 
   // Empties the list and gives its storage back; the count is 0 afterwards.
   void Release() noexcept {
+    if constexpr (!std::is_trivially_destructible_v<T>) {
+      for (std::int32_t i = 0; i < count_; ++i) At(i).~T();
+    }
+    for (const TRun& run : runs_) {
+      if (run.Pages) {
+        GiveBackJwwPages(run.Start, run.Bytes);
+      } else {
+        ::operator delete(run.Start);
+      }
+    }
     count_ = 0;
     next_ = nullptr;
     blockEnd_ = nullptr;
-    blocks_.clear();
-    blocks_.shrink_to_fit();
+    spare_ = nullptr;
+    spareBlocks_ = 0;
+    smallBytes_ = 0;
+    std::vector<T*>().swap(blocks_);
+    std::vector<TRun>().swap(runs_);
   }
 
   template <class F>
@@ -63,16 +94,56 @@ class TJwwList {
   }
 
  private:
+  static constexpr std::size_t kBlockBytes = sizeof(T) * kBlock;
+  // A list takes its first blocks one at a time from the heap, so a small file costs
+  // what it holds. From this much storage on it takes runs of blocks of this size from
+  // the system: the pages a huge list faults in are then few, at the cost of at most
+  // one run's tail that is never touched.
+  static constexpr std::size_t kSmallBytesMax = kJwwPageRunAlign;
+  static constexpr std::size_t kRunBlocks =
+      kBlockBytes >= kJwwPageRunAlign ? 1 : kJwwPageRunAlign / kBlockBytes;
+  static_assert(alignof(T) <= alignof(std::max_align_t));
+
+  struct TRun {
+    T* Start;
+    std::size_t Bytes;
+    bool Pages;  // from TakeJwwPages, else from operator new
+  };
+
+  // Storage for the next blocks: one block, or a run of them once the list is large.
+  void TakeRun() {
+    runs_.reserve(runs_.size() + 1);
+    TRun run{nullptr, kBlockBytes, false};
+    std::size_t blocks = 1;
+    if (smallBytes_ >= kSmallBytesMax) {
+      blocks = kRunBlocks;
+      run.Bytes =
+          (blocks * kBlockBytes + kJwwPageRunAlign - 1) / kJwwPageRunAlign * kJwwPageRunAlign;
+      run.Pages = true;
+      run.Start = static_cast<T*>(TakeJwwPages(run.Bytes));
+    } else {
+      run.Start = static_cast<T*>(::operator new(kBlockBytes));
+      smallBytes_ += kBlockBytes;
+    }
+    runs_.push_back(run);
+    spare_ = run.Start;
+    spareBlocks_ = blocks;
+  }
+
   T& At(std::int32_t i) noexcept {
     return blocks_[static_cast<std::size_t>(i / kBlock)][static_cast<std::size_t>(i % kBlock)];
   }
 
-  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::vector<T*> blocks_;
+  std::vector<TRun> runs_;  // the storage the blocks lie in, each given back whole
   // The entry the next Add() returns, and the end of its block; both null while the
   // list has no storage. Entries are only ever appended, so the last block is the one
   // being filled.
   T* next_ = nullptr;
   T* blockEnd_ = nullptr;
+  T* spare_ = nullptr;           // the next unused block of the last run, if any
+  std::size_t spareBlocks_ = 0;  // unused blocks of the last run
+  std::size_t smallBytes_ = 0;   // storage taken block by block from the heap
   std::int32_t count_ = 0;
 };
 

@@ -1,0 +1,64 @@
+// Runs of list blocks straight from the system. On a POSIX system they are mapped
+// anonymous memory, zero already, and on Linux marked for transparent huge pages: a list
+// of a million elements is then faulted in a few dozen pages, not in eighteen thousand.
+// Elsewhere they come from the heap.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "JwwGaibu/JwwList.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#define JWW_MAPPED_PAGES 1
+#endif
+
+namespace JwwGaibu {
+
+namespace {
+std::size_t gPageBytes = 0;
+}  // namespace
+
+#ifdef JWW_MAPPED_PAGES
+
+void* TakeJwwPages(std::size_t bytes) {
+  // Mapped one alignment larger, then cut to a run that starts on a huge-page boundary:
+  // only whole aligned huge pages can back it.
+  const std::size_t span = bytes + kJwwPageRunAlign;
+  void* const mapped =
+      mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t run = (start + kJwwPageRunAlign - 1) & ~std::uintptr_t{kJwwPageRunAlign - 1};
+  if (run != start) munmap(mapped, run - start);
+  const std::uintptr_t tail = start + span - (run + bytes);
+  if (tail != 0) munmap(reinterpret_cast<void*>(run + bytes), tail);
+#ifdef MADV_HUGEPAGE
+  madvise(reinterpret_cast<void*>(run), bytes, MADV_HUGEPAGE);  // a hint; refused is fine
+#endif
+  gPageBytes += bytes;
+  return reinterpret_cast<void*>(run);
+}
+
+void GiveBackJwwPages(void* pages, std::size_t bytes) noexcept {
+  munmap(pages, bytes);
+  gPageBytes -= bytes;
+}
+
+#else
+
+void* TakeJwwPages(std::size_t bytes) {
+  return ::operator new(bytes);
+}
+
+void GiveBackJwwPages(void* pages, std::size_t) noexcept {
+  ::operator delete(pages);
+}
+
+#endif
+
+std::size_t JwwPageBytes() noexcept {
+  return gPageBytes;
+}
+
+}  // namespace JwwGaibu
