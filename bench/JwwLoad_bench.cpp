@@ -1,24 +1,29 @@
-// LoadJwwFile on generated element-heavy files of 10,000 to 1,000,000 lines, against a
-// plain reader of the same file (split at spaces, four numbers a line by from_chars).
-// Prints MB/s, the growth of time per line, the ratio to the anchor, peak memory and
-// the heap bytes one stored element costs.
+// LoadJwwFile on generated files, against the plain reader a competitor would write:
+// the file read in 1 MiB chunks, lines split by memchr, and from_chars doing the split
+// of each line into numbers (a token that is not a number skipped to the next blank),
+// storing nothing but a sum. Two files: bare line segments only, at 10,000 to 1,000,000
+// lines (throughput, and time per line as the file grows), and a mixed file of 1,000,000
+// lines (exponents, texts, picked points, attributes, circles, points, blocks, solids).
+// Prints the ratios, peak heap, and the heap bytes one stored element costs.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "JwwGaibu/JwwGaibu.h"
 #include "MyFunc/MyFunc.h"
+#include "bench/BenchRatios.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/resource.h>
@@ -38,12 +43,21 @@ void* operator new(std::size_t n) {
   if (gLive > gPeak) gPeak = gLive;
   return static_cast<char*>(p) + sizeof(std::max_align_t);
 }
+// These are the program's operator new and delete: the malloc below them is theirs to
+// free, which GCC cannot tell once the pair is inlined into a caller.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* p) noexcept {
   if (p == nullptr) return;
   char* base = static_cast<char*>(p) - sizeof(std::max_align_t);
   gLive -= *reinterpret_cast<std::size_t*>(base);
   std::free(base);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 void operator delete(void* p, std::size_t) noexcept {
   operator delete(p);
 }
@@ -51,54 +65,95 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace {
 
 using namespace JwwGaibu;
+namespace fs = std::filesystem;
 
 constexpr std::int64_t kSizes[] = {10'000, 100'000, 1'000'000};
+constexpr std::int64_t kMixedLines = 1'000'000;
 
-// Mostly bare line segments; one line in ten is another form or an attribute command.
-std::string MakeFile(std::int64_t lines) {
+// Coordinates as a drawing holds them: whole millimetres, two decimals, and the full
+// 15 digits of a computed value.
+std::string Coordinate(std::mt19937_64& rng) {
+  const double sign = rng() % 2 ? -1.0 : 1.0;
+  switch (rng() % 3) {
+    case 0:
+      return MyFunc::FloatText(sign * static_cast<double>(rng() % 100000) / 7.0);
+    case 1:
+      return MyFunc::FloatText(sign * static_cast<double>(rng() % 1000000) / 100.0);
+    default:
+      return MyFunc::FloatText(sign * static_cast<double>(rng() % 5000));
+  }
+}
+
+std::string MakeLines(std::int64_t lines) {
   std::mt19937_64 rng(static_cast<std::uint64_t>(lines));
-  auto num = [&] {
-    const auto pick = rng() % 4;
-    const double sign = rng() % 2 ? -1.0 : 1.0;
-    if (pick == 0) return MyFunc::FloatText(sign * static_cast<double>(rng() % 100000) / 7.0);
-    if (pick == 1) return MyFunc::FloatText(sign * static_cast<double>(rng() % 1000000) / 100.0);
-    return MyFunc::FloatText(sign * static_cast<double>(rng() % 5000));
-  };
   std::string out = "hq\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\nlw1\r\n";
   for (std::int64_t i = 0; i < lines; ++i) {
-    switch (rng() % 60) {
+    out += Coordinate(rng) + " " + Coordinate(rng) + " " + Coordinate(rng) + " " + Coordinate(rng);
+    out += "\r\n";
+  }
+  return out;
+}
+
+// Half the lines bare segments, the rest the other forms and commands.
+std::string MakeMixed(std::int64_t lines) {
+  std::mt19937_64 rng(static_cast<std::uint64_t>(lines) + 1);
+  auto num = [&] { return Coordinate(rng); };
+  // Small and large magnitudes, which FloatText writes with an exponent.
+  auto exponent = [&] {
+    const double mantissa = static_cast<double>(rng() % 99999 + 1) / 1000.0;
+    return MyFunc::FloatText(rng() % 2 ? mantissa * 1e-7 : mantissa * 1e17);
+  };
+  std::string out = "hq\r\nhk 1\r\nhs 1 1 1 1 50 100 1 1 1 1 1 1 1 1 1 1\r\n";
+  for (std::int64_t i = 0; i < lines; ++i) {
+    switch (rng() % 24) {
       case 0:
         out += "ci " + num() + " " + num() + " " + num();
         break;
       case 1:
-        out += "ci " + num() + " " + num() + " " + num() + " 0 6.283 1 0";
+        out += "ci " + num() + " " + num() + " " + num() + " 0 6.283 1 " + exponent();
         break;
       case 2:
         out += "ch " + num() + " " + num() + " 1 0 \"\x83\x65\x83\x4c\x83\x58\x83\x67 A-1";
         break;
       case 3:
-        out += "pt " + num() + " " + num();
+        out += "cs " + num() + " " + num() + " 1 0 \"room " + std::to_string(rng() % 400);
         break;
       case 4:
-        out += "BL " + num() + " " + num() + " block_" + std::to_string(rng() % 50);
+        out += "pt " + num() + " " + num();
         break;
       case 5:
-        out += "sl " + num() + " " + num() + " 10 0 10 10 0 10";
+        out += "BL " + num() + " " + num() + " block_" + std::to_string(rng() % 50);
         break;
       case 6:
-        out += "sc " + num() + " " + num() + " 3 0 6.283 1 0 2";
+        out += "sl " + num() + " " + num() + " 10 0 10 10 0 10";
         break;
       case 7:
-        out += "lc" + std::to_string(rng() % 9 + 1);
+        out += "sc " + num() + " " + num() + " 3 0 6.283 1 0 2";
         break;
       case 8:
-        out += "z1";
+        out +=
+            "hp" + std::to_string(rng() % 99 + 1) + (rng() % 2 ? "ln " : " ") + num() + " " + num();
         break;
       case 9:
-        out += "pl";
+        out += "lg" + std::string(1, "0123456789ABCDEF"[rng() % 16]);
         break;
       case 10:
-        out += "#";
+        out += "ly" + std::string(1, "0123456789ABCDEF"[rng() % 16]) + " 0";
+        break;
+      case 11:
+        out += "lc" + std::to_string(rng() % 9 + 1);
+        break;
+      case 12:
+        out += "lw" + std::to_string(rng() % 5) + "\r\nlt" + std::to_string(rng() % 9 + 1);
+        break;
+      case 13:
+        out += exponent() + " " + num() + " " + num() + " " + exponent();
+        break;
+      case 14:
+        out += i % 2 ? "z1" : "pl";
+        break;
+      case 15:
+        out += "cn" + std::to_string(rng() % 10 + 1);
         break;
       default:
         out += num() + " " + num() + " " + num() + " " + num();
@@ -110,168 +165,196 @@ std::string MakeFile(std::int64_t lines) {
 }
 
 struct TInput {
-  std::filesystem::path Path;
-  std::uintmax_t Bytes = 0;
+  fs::path Path;
+  std::int64_t Bytes = 0;
 };
 
-const TInput& Input(std::int64_t lines) {
-  static std::map<std::int64_t, TInput> inputs;
-  TInput& in = inputs[lines];
+const TInput& Input(const std::string& name, std::int64_t lines) {
+  static std::map<std::pair<std::string, std::int64_t>, TInput> inputs;
+  TInput& in = inputs[{name, lines}];
   if (in.Bytes == 0) {
-    in.Path = std::filesystem::temp_directory_path() /
-              ("JwwLoad_bench_" + std::to_string(lines) + ".txt");
-    const std::string text = MakeFile(lines);
+    in.Path = fs::temp_directory_path() /
+              ("JwwLoad_bench_" + name + "_" + std::to_string(lines) + ".txt");
+    const std::string text = name == "mixed" ? MakeMixed(lines) : MakeLines(lines);
     std::FILE* f = std::fopen(in.Path.string().c_str(), "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(text.data(), 1, text.size(), f);
+    if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::abort();
     std::fclose(f);
-    in.Bytes = text.size();
+    in.Bytes = static_cast<std::int64_t>(text.size());
   }
   return in;
 }
 
-// Seconds per run of each (subject, lines), filled by the benchmarks themselves.
-std::map<std::pair<std::string, std::int64_t>, double> gSeconds;
-std::map<std::int64_t, std::size_t> gPeakHeap;
-
-template <class F>
-void Timed(benchmark::State& state, const char* subject, F&& run) {
-  const TInput& in = Input(state.range(0));
-  double total = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    run(in);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  gSeconds[{subject, state.range(0)}] = total / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<std::int64_t>(in.Bytes) * state.iterations());
-  state.SetItemsProcessed(state.range(0) * state.iterations());
+void RemoveInputs() {
+  std::error_code ec;
+  for (const std::int64_t n : kSizes) fs::remove(Input("lines", n).Path, ec);
+  fs::remove(Input("mixed", kMixedLines).Path, ec);
 }
 
-void BM_LoadJwwFile(benchmark::State& state) {
-  Timed(state, "load", [&](const TInput& in) {
+std::map<std::string, std::size_t> gPeakHeap;  // by benchmark name
+
+void Load(benchmark::State& state, const std::string& name, std::int64_t lines) {
+  const TInput& in = Input(name, lines);
+  for (auto _ : state) {
     ResetJwwData();
     const std::size_t before = gPeak = gLive;
     if (!LoadJwwFile(in.Path)) state.SkipWithError("LoadJwwFile failed");
-    gPeakHeap[state.range(0)] = gPeak - before;
+    // The lists only grow while a file loads: their pages are at their peak now.
+    gPeakHeap[name + " file, " + std::to_string(lines) + " lines"] =
+        gPeak - before + JwwPageBytes();
     benchmark::DoNotOptimize(EntOrder.Count());
-  });
+  }
   FreeJwwData();
+  state.SetBytesProcessed(in.Bytes * state.iterations());
+  state.SetItemsProcessed(lines * state.iterations());
 }
 
-// The anchor: the same file through fread chunks, lines split at LF, tokens at
-// spaces, the first four tokens of every line converted.
-void BM_PlainReader(benchmark::State& state) {
-  Timed(state, "plain", [](const TInput& in) {
+// The anchor for one line: from_chars reads a number where it can and tells where it
+// ended; any other token is skipped to the next blank.
+double PlainLine(const char* p, const char* end) {
+  double sum = 0;
+  while (p != end) {
+    while (p != end && (*p == ' ' || *p == '\t')) ++p;
+    if (p == end) break;
+    double v;
+    const auto r = std::from_chars(p, end, v);
+    if (r.ec == std::errc()) {
+      sum += v;
+      p = r.ptr;
+    }
+    while (p != end && *p != ' ' && *p != '\t') ++p;
+  }
+  return sum;
+}
+
+void Plain(benchmark::State& state, const std::string& name, std::int64_t lines) {
+  const TInput& in = Input(name, lines);
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  std::vector<char> buf(kChunk);
+  for (auto _ : state) {
     std::FILE* f = std::fopen(in.Path.string().c_str(), "rb");
     if (f == nullptr) std::abort();
-    constexpr std::size_t kChunk = std::size_t{1} << 20;
-    const std::unique_ptr<char[]> buf(new char[kChunk]);
     std::string carry;
     double sum = 0;
-    auto line = [&](std::string_view l) {
-      double v[4] = {};
-      int n = 0;
-      std::size_t p = 0;
-      while (n < 4 && p < l.size()) {
-        while (p < l.size() && l[p] == ' ') ++p;
-        const std::size_t e = std::min(l.find(' ', p), l.size());
-        std::from_chars(l.data() + p, l.data() + e, v[n++]);
-        p = e;
-      }
-      sum += v[0] + v[1] + v[2] + v[3];
-    };
     for (;;) {
-      const std::size_t got = std::fread(buf.get(), 1, kChunk, f);
-      std::string_view chunk(buf.get(), got);
-      while (!chunk.empty()) {
-        const std::size_t lf = chunk.find('\n');
-        if (lf == std::string_view::npos) {
-          carry.append(chunk);
+      const std::size_t got = std::fread(buf.data(), 1, kChunk, f);
+      const char* p = buf.data();
+      const char* const end = p + got;
+      while (p != end) {
+        const auto* lf =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (lf == nullptr) {
+          carry.append(p, end);
           break;
         }
         if (carry.empty()) {
-          line(chunk.substr(0, lf));
+          sum += PlainLine(p, lf);
         } else {
-          carry.append(chunk.substr(0, lf));
-          line(carry);
+          carry.append(p, lf);
+          sum += PlainLine(carry.data(), carry.data() + carry.size());
           carry.clear();
         }
-        chunk.remove_prefix(lf + 1);
+        p = lf + 1;
       }
       if (got < kChunk) break;
     }
-    if (!carry.empty()) line(carry);
+    if (!carry.empty()) sum += PlainLine(carry.data(), carry.data() + carry.size());
     std::fclose(f);
     benchmark::DoNotOptimize(sum);
-  });
+  }
+  state.SetBytesProcessed(in.Bytes * state.iterations());
+  state.SetItemsProcessed(lines * state.iterations());
 }
 
-// Heap bytes per stored element for files of one form only.
+void BM_LoadLines(benchmark::State& state) {
+  Load(state, "lines", state.range(0));
+}
+void BM_PlainLines(benchmark::State& state) {
+  Plain(state, "lines", state.range(0));
+}
+void BM_LoadMixed(benchmark::State& state) {
+  Load(state, "mixed", state.range(0));
+}
+void BM_PlainMixed(benchmark::State& state) {
+  Plain(state, "mixed", state.range(0));
+}
+
+BENCHMARK(BM_LoadLines)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
+BENCHMARK(BM_PlainLines)->Arg(kSizes[2]);
+BENCHMARK(BM_LoadMixed)->Arg(kMixedLines);
+BENCHMARK(BM_PlainMixed)->Arg(kMixedLines);
+
+// The resident set now, or 0 where it cannot be read.
+long ResidentBytes() {
+#if defined(__linux__)
+  long pages = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
+  std::fclose(f);
+  return got == 2 ? resident * 4096 : 0;
+#else
+  return 0;
+#endif
+}
+
+// Storage bytes per stored element for files of one form only: the heap and the pages
+// the lists take from the system.
 double BytesPerElement(std::string_view lineText, int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text.append(lineText).append("\n");
-  const auto path = std::filesystem::temp_directory_path() / "JwwLoad_bench_one_form.txt";
+  for (int i = 0; i < count; ++i) text.append(lineText).append("\r\n");
+  const fs::path path = fs::temp_directory_path() / "JwwLoad_bench_one_form.txt";
   std::FILE* f = std::fopen(path.string().c_str(), "wb");
-  if (f == nullptr) std::abort();
-  std::fwrite(text.data(), 1, text.size(), f);
+  if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::abort();
   std::fclose(f);
   ResetJwwData();
-  const std::size_t before = gLive;
+  const std::size_t before = gLive + JwwPageBytes();
+  const long residentBefore = ResidentBytes();
   LoadJwwFile(path);
-  const double per = static_cast<double>(gLive - before) / count;
+  const double per = static_cast<double>(gLive + JwwPageBytes() - before) / count;
+  const long resident = ResidentBytes() - residentBefore;
   FreeJwwData();
-  std::filesystem::remove(path);
+  fs::remove(path);
+  if (resident > 0) {
+    std::printf("  (resident set grew by %.1f bytes per element)\n",
+                static_cast<double>(resident) / count);
+  }
   return per;
 }
 
 void Report() {
-  std::printf("\n%-10s %10s %12s %12s %12s %14s\n", "lines", "MB", "load MB/s", "plain MB/s",
-              "load/plain", "peak heap MB");
-  for (std::int64_t n : kSizes) {
-    const double mb = static_cast<double>(Input(n).Bytes) / 1e6;
-    const double load = gSeconds[{"load", n}], plain = gSeconds[{"plain", n}];
-    std::printf("%-10lld %10.2f %12.1f %12.1f %12.3f %14.1f\n", static_cast<long long>(n), mb,
-                mb / load, mb / plain, plain / load, static_cast<double>(gPeakHeap[n]) / 1e6);
-  }
-  const double perLine10k = gSeconds[{"load", kSizes[0]}] / static_cast<double>(kSizes[0]);
-  const double perLine1m = gSeconds[{"load", kSizes[2]}] / static_cast<double>(kSizes[2]);
-  std::printf("time per line, 1,000,000 lines / 10,000 lines: %.3f (limit 1.2)\n",
-              perLine1m / perLine10k);
-  std::printf("throughput, load / plain reader at 1,000,000 lines: %.3f (floor 0.8)\n",
-              gSeconds[{"plain", kSizes[2]}] / gSeconds[{"load", kSizes[2]}]);
+  for (const auto& [name, bytes] : gPeakHeap)
+    std::printf("peak heap of %s: %.1f MB\n", name.c_str(), static_cast<double>(bytes) / 1e6);
 #if defined(__unix__) || defined(__APPLE__)
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   std::printf("peak resident set of the run: %.1f MB\n", static_cast<double>(ru.ru_maxrss) / 1e3);
 #endif
   const std::string longText(255, 'x');
-  std::printf("heap bytes per element (100,000 of one form, EntOrder entry included):\n");
-  std::printf("  line segment            %7.1f\n", BytesPerElement("1.5 -2 300.25 4", 100'000));
+  std::printf("storage bytes per element (of one form, EntOrder entry included):\n");
+  std::printf("  line segment, 100,000   %7.1f (goal <= 72)\n",
+              BytesPerElement("1.5 -2 300.25 4", 100'000));
+  std::printf("  line segment, 1,000,000 %7.1f (goal <= 72)\n",
+              BytesPerElement("1.5 -2 300.25 4", 1'000'000));
   std::printf("  text, 8 bytes           %7.1f\n",
               BytesPerElement("ch 0 0 1 0 \"ABCDEFGH", 100'000));
   std::printf("  text, 255 bytes         %7.1f\n",
               BytesPerElement("ch 0 0 1 0 \"" + longText, 100'000));
 }
 
-BENCHMARK(BM_PlainReader)
-    ->Arg(kSizes[0])
-    ->Arg(kSizes[1])
-    ->Arg(kSizes[2])
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadJwwFile)
-    ->Arg(kSizes[0])
-    ->Arg(kSizes[1])
-    ->Arg(kSizes[2])
-    ->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  Report();
-  for (std::int64_t n : kSizes) std::filesystem::remove(Input(n).Path);
-  return 0;
+  const int rc =
+      bench::RunWithRatios(argc, argv,
+                           {
+                               {"BM_LoadLines/1000000", "BM_PlainLines/1000000",
+                                "<= 0.667: 1.5x the plain reader's throughput"},
+                               {"BM_LoadMixed/1000000", "BM_PlainMixed/1000000",
+                                "<= 0.833: 1.2x the plain reader's throughput"},
+                               {"BM_LoadLines/1000000", "BM_LoadLines/10000",
+                                "<= 110: time per line at 1,000,000 lines 1.1x that at 10,000"},
+                           });
+  if (rc == 0) Report();
+  RemoveInputs();
+  return rc;
 }
