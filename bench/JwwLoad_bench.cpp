@@ -1,17 +1,14 @@
-// LoadJwwFile on generated files, against the plain reader a competitor would write:
-// the file read in 1 MiB chunks, lines split by memchr, and from_chars doing the split
-// of each line into numbers (a token that is not a number skipped to the next blank),
-// storing nothing but a sum. Two files: bare line segments only, at 10,000 to 1,000,000
-// lines (throughput, and time per line as the file grows), and a mixed file of 1,000,000
-// lines (exponents, texts, picked points, attributes, circles, points, blocks, solids).
-// Prints the ratios, peak heap, and the heap bytes one stored element costs.
+// LoadJwwFile on generated files, against the plain reader a competitor would write
+// (bench/PlainReader.h: from_chars splits each line into numbers, nothing is stored).
+// Two files: bare line segments only, at 10,000 to 1,000,000 lines (throughput, and time
+// per line as the file grows), and a mixed file of 1,000,000 lines (exponents, texts,
+// picked points, attributes, circles, points, blocks, solids). Prints the ratios, peak
+// storage, and the bytes one stored element costs.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -19,11 +16,11 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "JwwGaibu/JwwGaibu.h"
 #include "MyFunc/MyFunc.h"
 #include "bench/BenchRatios.h"
+#include "bench/PlainReader.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/resource.h>
@@ -208,59 +205,9 @@ void Load(benchmark::State& state, const std::string& name, std::int64_t lines) 
   state.SetItemsProcessed(lines * state.iterations());
 }
 
-// The anchor for one line: from_chars reads a number where it can and tells where it
-// ended; any other token is skipped to the next blank.
-double PlainLine(const char* p, const char* end) {
-  double sum = 0;
-  while (p != end) {
-    while (p != end && (*p == ' ' || *p == '\t')) ++p;
-    if (p == end) break;
-    double v;
-    const auto r = std::from_chars(p, end, v);
-    if (r.ec == std::errc()) {
-      sum += v;
-      p = r.ptr;
-    }
-    while (p != end && *p != ' ' && *p != '\t') ++p;
-  }
-  return sum;
-}
-
 void Plain(benchmark::State& state, const std::string& name, std::int64_t lines) {
   const TInput& in = Input(name, lines);
-  constexpr std::size_t kChunk = std::size_t{1} << 20;
-  std::vector<char> buf(kChunk);
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(in.Path.string().c_str(), "rb");
-    if (f == nullptr) std::abort();
-    std::string carry;
-    double sum = 0;
-    for (;;) {
-      const std::size_t got = std::fread(buf.data(), 1, kChunk, f);
-      const char* p = buf.data();
-      const char* const end = p + got;
-      while (p != end) {
-        const auto* lf =
-            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        if (lf == nullptr) {
-          carry.append(p, end);
-          break;
-        }
-        if (carry.empty()) {
-          sum += PlainLine(p, lf);
-        } else {
-          carry.append(p, lf);
-          sum += PlainLine(carry.data(), carry.data() + carry.size());
-          carry.clear();
-        }
-        p = lf + 1;
-      }
-      if (got < kChunk) break;
-    }
-    if (!carry.empty()) sum += PlainLine(carry.data(), carry.data() + carry.size());
-    std::fclose(f);
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(bench::PlainReader(in.Path));
   state.SetBytesProcessed(in.Bytes * state.iterations());
   state.SetItemsProcessed(lines * state.iterations());
 }

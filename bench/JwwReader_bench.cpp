@@ -1,23 +1,23 @@
 // LoadJwwFile on a generated ~50 MB file of command lines (attributes, layers, text
-// settings, picked points, header values), against reading the same file in the same
-// chunks and only splitting it into lines. Tokenizing alone is measured between the
-// two to show where the time goes. Prints MB/s and the ratios to the anchor.
+// settings, picked points, header values), against the plain reader a competitor
+// would write (bench/PlainReader.h), and against the limit of reading the same file in
+// the same chunks and only splitting it into lines. Tokenizing alone is measured to
+// show where the time goes.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
+#include "bench/BenchRatios.h"
+#include "bench/PlainReader.h"
 
 namespace {
 
@@ -25,7 +25,6 @@ using namespace JwwGaibu;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kTargetBytes = 50u << 20;
-constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 std::string MakeFile() {
   std::mt19937 rng(20240601);
@@ -93,14 +92,9 @@ std::string MakeFile() {
   return s;
 }
 
-// What the report at exit reads: the function-local input is gone by then.
-std::map<std::string, double> gSeconds;  // per pass of the file
-std::size_t gBytes = 0;
-fs::path gPath;
-
 struct TInput {
   fs::path Path;
-  std::size_t Bytes = 0;
+  std::int64_t Bytes = 0;
 };
 
 const TInput& Input() {
@@ -111,76 +105,34 @@ const TInput& Input() {
     std::FILE* f = std::fopen(t.Path.string().c_str(), "wb");
     if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::abort();
     std::fclose(f);
-    t.Bytes = text.size();
-    gBytes = t.Bytes;
-    gPath = t.Path;
+    t.Bytes = static_cast<std::int64_t>(text.size());
     return t;
   }();
   return in;
 }
 
 template <class F>
-void Timed(benchmark::State& state, const char* subject, F&& pass) {
+void Passes(benchmark::State& state, F&& pass) {
   const TInput& in = Input();
-  double total = 0.0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    pass(in);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  gSeconds[subject] = total / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<std::int64_t>(in.Bytes) * state.iterations());
-}
-
-// Calls `line` for each line of the file, read in the reader's chunk size.
-template <class F>
-std::int64_t ForEachLine(const TInput& in, F&& line) {
-  std::FILE* f = std::fopen(in.Path.string().c_str(), "rb");
-  if (f == nullptr) std::abort();
-  const std::unique_ptr<char[]> chunk(new char[kChunk]);
-  std::string pending;
-  std::int64_t lines = 0;
-  for (;;) {
-    const std::size_t got = std::fread(chunk.get(), 1, kChunk, f);
-    const char* p = chunk.get();
-    const char* const end = p + got;
-    while (p != end) {
-      const auto* lf =
-          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-      if (lf == nullptr) {
-        pending.append(p, end);
-        break;
-      }
-      if (pending.empty()) {
-        line(std::string_view(p, static_cast<std::size_t>(lf - p)));
-      } else {
-        pending.append(p, lf);
-        line(std::string_view(pending));
-        pending.clear();
-      }
-      ++lines;
-      p = lf + 1;
-    }
-    if (got < kChunk) break;
-  }
-  std::fclose(f);
-  return lines;
+  for (auto _ : state) pass(in);
+  state.SetBytesProcessed(in.Bytes * state.iterations());
 }
 
 void BM_SplitLines(benchmark::State& state) {
-  Timed(state, "split", [](const TInput& in) {
+  Passes(state, [](const TInput& in) {
     std::size_t bytes = 0;
-    benchmark::DoNotOptimize(ForEachLine(in, [&](std::string_view l) { bytes += l.size(); }));
+    benchmark::DoNotOptimize(
+        bench::ForEachLine(in.Path, [&](std::string_view l) { bytes += l.size(); }));
     benchmark::DoNotOptimize(bytes);
   });
 }
 
 void BM_SplitAndTokenize(benchmark::State& state) {
-  Timed(state, "tokenize", [](const TInput& in) {
+  Passes(state, [](const TInput& in) {
     std::string scratch;
     TJwwTokens t;
     std::int64_t tokens = 0;
-    ForEachLine(in, [&](std::string_view l) {
+    bench::ForEachLine(in.Path, [&](std::string_view l) {
       TokenizeJwwLine(l, scratch, t);
       tokens += t.Count;
     });
@@ -188,37 +140,35 @@ void BM_SplitAndTokenize(benchmark::State& state) {
   });
 }
 
+void BM_PlainReader(benchmark::State& state) {
+  Passes(state, [](const TInput& in) { benchmark::DoNotOptimize(bench::PlainReader(in.Path)); });
+}
+
 void BM_LoadJwwFile(benchmark::State& state) {
-  Timed(state, "load", [](const TInput& in) {
+  Passes(state, [](const TInput& in) {
     ResetJwwData();
     if (!LoadJwwFile(in.Path)) std::abort();
     benchmark::DoNotOptimize(HpCount);
   });
+  FreeJwwData();
 }
 
-BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SplitAndTokenize)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadJwwFile)->Unit(benchmark::kMillisecond);
-
-// Prints the ratios once every benchmark has run, when the program ends; declared
-// after gSeconds, so it goes before it.
-struct TRatioReport {
-  TRatioReport() = default;
-  TRatioReport(const TRatioReport&) = delete;
-  TRatioReport& operator=(const TRatioReport&) = delete;
-  ~TRatioReport() {
-    if (gSeconds.count("split") == 0) return;
-    const double mb = static_cast<double>(gBytes) / 1e6;
-    std::printf("\nfile: %.1f MB of command lines\n", mb);
-    for (const auto& [name, seconds] : gSeconds) {
-      std::printf("%-9s %8.1f MB/s  %6.2fx the time of splitting into lines\n", name.c_str(),
-                  mb / seconds, seconds / gSeconds["split"]);
-    }
-    std::error_code ec;
-    fs::remove(gPath, ec);
-  }
-} gRatioReport;
+BENCHMARK(BM_SplitLines);
+BENCHMARK(BM_SplitAndTokenize);
+BENCHMARK(BM_PlainReader);
+BENCHMARK(BM_LoadJwwFile);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const int rc = bench::RunWithRatios(
+      argc, argv,
+      {
+          {"BM_LoadJwwFile", "BM_PlainReader", "the plain reader's time: below 1 is faster"},
+          {"BM_LoadJwwFile", "BM_SplitLines", "the limit: reading and splitting only"},
+          {"BM_SplitAndTokenize", "BM_SplitLines", "tokenizing alone"},
+      });
+  std::error_code ec;
+  fs::remove(Input().Path, ec);
+  return rc;
+}
