@@ -95,13 +95,14 @@ class TJwwList {
 
  private:
   static constexpr std::size_t kBlockBytes = sizeof(T) * kBlock;
-  // A list takes its first blocks one at a time from the heap, so a small file costs
-  // what it holds. From this much storage on it takes runs of blocks of this size from
-  // the system: the pages a huge list faults in are then few, at the cost of at most
-  // one run's tail that is never touched.
-  static constexpr std::size_t kSmallBytesMax = kJwwPageRunAlign;
-  static constexpr std::size_t kRunBlocks =
-      kBlockBytes >= kJwwPageRunAlign ? 1 : kJwwPageRunAlign / kBlockBytes;
+  // A list takes its first blocks one at a time from the heap, so a file of up to some
+  // hundred thousand elements costs exactly what it holds. From this much storage on it
+  // takes runs of at least one huge page of blocks from the system: the pages a huge
+  // list faults in are then few, at the cost of the last run's unused blocks (less than
+  // one huge page) and less than a small page a run.
+  static constexpr std::size_t kSmallBytesMax = 4 * kJwwPageRunAlign;
+  static constexpr std::size_t kRunBlocks = (kJwwPageRunAlign + kBlockBytes - 1) / kBlockBytes;
+  static constexpr std::size_t kSmallPage = 4096;
   static_assert(alignof(T) <= alignof(std::max_align_t));
 
   struct TRun {
@@ -117,8 +118,7 @@ class TJwwList {
     std::size_t blocks = 1;
     if (smallBytes_ >= kSmallBytesMax) {
       blocks = kRunBlocks;
-      run.Bytes =
-          (blocks * kBlockBytes + kJwwPageRunAlign - 1) / kJwwPageRunAlign * kJwwPageRunAlign;
+      run.Bytes = (blocks * kBlockBytes + kSmallPage - 1) / kSmallPage * kSmallPage;
       run.Pages = true;
       run.Start = static_cast<T*>(TakeJwwPages(run.Bytes));
     } else {

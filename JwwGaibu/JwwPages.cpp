@@ -10,6 +10,7 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
+#include <unistd.h>
 #define JWW_MAPPED_PAGES 1
 #endif
 
@@ -31,8 +32,10 @@ void* TakeJwwPages(std::size_t bytes) {
   const auto start = reinterpret_cast<std::uintptr_t>(mapped);
   const std::uintptr_t run = (start + kJwwPageRunAlign - 1) & ~std::uintptr_t{kJwwPageRunAlign - 1};
   if (run != start) munmap(mapped, run - start);
-  const std::uintptr_t tail = start + span - (run + bytes);
-  if (tail != 0) munmap(reinterpret_cast<void*>(run + bytes), tail);
+  // The tail from the page after the run on; the run's own last page stays whole.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t after = (run + bytes + page - 1) / page * page;
+  if (after < start + span) munmap(reinterpret_cast<void*>(after), start + span - after);
 #ifdef MADV_HUGEPAGE
   madvise(reinterpret_cast<void*>(run), bytes, MADV_HUGEPAGE);  // a hint; refused is fine
 #endif

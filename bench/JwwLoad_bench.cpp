@@ -230,20 +230,6 @@ BENCHMARK(BM_PlainLines)->Arg(kSizes[2]);
 BENCHMARK(BM_LoadMixed)->Arg(kMixedLines);
 BENCHMARK(BM_PlainMixed)->Arg(kMixedLines);
 
-// The resident set now, or 0 where it cannot be read.
-long ResidentBytes() {
-#if defined(__linux__)
-  long pages = 0, resident = 0;
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return 0;
-  const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
-  std::fclose(f);
-  return got == 2 ? resident * 4096 : 0;
-#else
-  return 0;
-#endif
-}
-
 // Storage bytes per stored element for files of one form only: the heap and the pages
 // the lists take from the system.
 double BytesPerElement(std::string_view lineText, int count) {
@@ -255,16 +241,10 @@ double BytesPerElement(std::string_view lineText, int count) {
   std::fclose(f);
   ResetJwwData();
   const std::size_t before = gLive + JwwPageBytes();
-  const long residentBefore = ResidentBytes();
   LoadJwwFile(path);
   const double per = static_cast<double>(gLive + JwwPageBytes() - before) / count;
-  const long resident = ResidentBytes() - residentBefore;
   FreeJwwData();
   fs::remove(path);
-  if (resident > 0) {
-    std::printf("  (resident set grew by %.1f bytes per element)\n",
-                static_cast<double>(resident) / count);
-  }
   return per;
 }
 
