@@ -477,6 +477,39 @@ TEST_F(ElementsTest, ListsGrowByThousandsWithoutMoving) {
   }
 }
 
+// Past their first megabytes, lists take their blocks in runs from the system: entries
+// there keep their values and places like the first ones, texts among them are
+// released with their lists, and the pages go back when the lists are emptied.
+TEST_F(ElementsTest, LargeListsKeepEntriesInPageRuns) {
+  constexpr std::int32_t kLines = 170'000;  // past the 8 MB a list keeps on the heap
+  constexpr std::int32_t kTexts = 60'000;
+  const std::string text(40, 'x');  // longer than any string keeps inside itself
+  for (std::int32_t i = 0; i < kLines; ++i) {
+    ParseJwwLine(std::to_string(i) + " 0 1 1");
+    if (i < kTexts) ParseJwwLine("ch " + std::to_string(i) + " 0 1 0 \"" + text);
+  }
+  const TJwwEntLine* const first = &EntLines[0];
+  ParseJwwLine("1 2 3 4");
+  EXPECT_EQ(&EntLines[0], first);
+  EXPECT_EQ(EntLines.Count(), kLines + 1);
+  EXPECT_EQ(EntLines.Capacity(), (kLines / 1000 + 1) * 1000);
+  // The heap's blocks, then the first run's, then the second's.
+  for (const std::int32_t i : {0, 999, 1000, 131'999, 132'000, 164'999, 165'000, kLines - 1})
+    EXPECT_EQ(EntLines[i].X1, static_cast<double>(i)) << i;
+  EXPECT_EQ(EntLines[kLines].Y2, 4.0);
+  ASSERT_EQ(EntTexts.Count(), kTexts);
+  for (const std::int32_t i : {52'999, 53'000, kTexts - 1}) {
+    EXPECT_EQ(EntTexts[i].Num1, i) << i;
+    EXPECT_EQ(EntTexts[i].Text, text) << i;
+  }
+  EXPECT_EQ(CheckEntOrder(), "");
+#if defined(__unix__) || defined(__APPLE__)
+  EXPECT_GT(JwwPageBytes(), 0u);  // mapped here; elsewhere the runs come from the heap
+#endif
+  ResetJwwData();
+  EXPECT_EQ(JwwPageBytes(), 0u);
+}
+
 // A failed allocation at any point of an append leaves every count where it was, and
 // the next append succeeds.
 TEST_F(ElementsTest, FailedAllocationKeepsOrderAndListsInStep) {
