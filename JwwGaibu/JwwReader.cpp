@@ -302,18 +302,33 @@ struct TRowsByFirstByte {
   std::uint8_t Size[256];
 };
 
-constexpr TRowsByFirstByte kRowsByFirstByte = [] {
+// Whether a token of the plain split can hold the keyword: "file=" it cannot, by its
+// equals sign.
+constexpr bool PlainTokenCanHold(std::string_view keyword) {
+  for (const char k : keyword) {
+    if (!IsJwwPlainSplitByte(static_cast<unsigned char>(k))) return false;
+  }
+  return true;
+}
+
+// For a token of the plain split, the rows that could take it: the "contains" rows it
+// cannot hold are left out.
+constexpr TRowsByFirstByte MakeRowsByFirstByte(bool plainToken) {
   TRowsByFirstByte r{};
   for (int b = 0; b < 256; ++b) {
     for (std::size_t row = 0; row < kCommands.size(); ++row) {
       const TJwwCommand& c = kCommands[row];
-      if (c.Test == Contains || static_cast<unsigned char>(c.Keyword[0]) == b) {
+      const bool contains = c.Test == Contains && (!plainToken || PlainTokenCanHold(c.Keyword));
+      if (contains || (c.Test != Contains && static_cast<unsigned char>(c.Keyword[0]) == b)) {
         r.Rows[b][r.Size[b]++] = static_cast<std::uint8_t>(row);
       }
     }
   }
   return r;
-}();
+}
+
+constexpr TRowsByFirstByte kRowsByFirstByte = MakeRowsByFirstByte(false);
+constexpr TRowsByFirstByte kPlainRowsByFirstByte = MakeRowsByFirstByte(true);
 
 static_assert([] {
   for (const TJwwCommand& c : kCommands) {
@@ -323,39 +338,14 @@ static_assert([] {
   return kCommands.size() < 256;
 }());
 
-// For each first byte, whether no row can take a token of the plain split that begins
-// with it: no "equals" or "begins" row starts with the byte, and every "contains"
-// keyword holds a byte such a token never has ("file=" its equals sign). Numbers begin
-// so: their lines go straight to the element stage.
-constexpr auto kNoRowForPlainToken = [] {
-  std::array<bool, 256> none{};
-  for (int b = 0; b < 256; ++b) {
-    bool free = true;
-    for (std::size_t i = 0; i < kRowsByFirstByte.Size[b]; ++i) {
-      const TJwwCommand& c = kCommands[kRowsByFirstByte.Rows[b][i]];
-      bool impossible = false;
-      if (c.Test == Contains) {
-        for (const char k : c.Keyword)
-          impossible |= !IsJwwPlainSplitByte(static_cast<unsigned char>(k));
-      }
-      free &= impossible;
-    }
-    none[static_cast<std::size_t>(b)] = free;
-  }
-  return none;
-}();
-
-static_assert(kNoRowForPlainToken['1'] && kNoRowForPlainToken['-'] && !kNoRowForPlainToken['h']);
-
 // A line that ScanJwwNumberLine reads goes to ParseJwwBareLine without the chain: its
 // token 0 is a plain token that begins with a number byte, which no row can take.
 static_assert([] {
   for (int b = 0; b < 256; ++b) {
-    if (IsJwwNumberByte(static_cast<unsigned char>(b)) &&
-        !kNoRowForPlainToken[static_cast<std::size_t>(b)])
+    if (IsJwwNumberByte(static_cast<unsigned char>(b)) && kPlainRowsByFirstByte.Size[b] != 0)
       return false;
   }
-  return true;
+  return kPlainRowsByFirstByte.Size[static_cast<unsigned char>('h')] != 0;
 }());
 
 bool Matches(const TJwwCommand& c, std::string_view tok0) noexcept {
@@ -382,15 +372,16 @@ struct TLineWork {
 // read; a line given to ParseJwwLine is read as it is.
 enum class TCrs : std::uint8_t { Keep, Drop };
 
-// The chain and the element stage on the tokens of one line.
-void Dispatch(const TJwwTokens& t) {
+// The chain and the element stage on the tokens of one line, trying the rows of
+// `byFirstByte` (kPlainRowsByFirstByte for the tokens of the plain split).
+void Dispatch(const TJwwTokens& t, const TRowsByFirstByte& byFirstByte) {
   if (t.Count == 1 && t.Tok[0].empty()) return;
   const std::string_view tok0 = t.Tok[0];
   // Token 0 is never empty here (a slot after it begins only once it holds a byte);
   // were it so, byte 0's rows are the "contains" rows alone, which cannot match it.
   const auto first = tok0.empty() ? 0u : static_cast<unsigned char>(tok0[0]);
-  const std::uint8_t* const rows = kRowsByFirstByte.Rows[first];
-  for (std::size_t i = 0; i < kRowsByFirstByte.Size[first]; ++i) {
+  const std::uint8_t* const rows = byFirstByte.Rows[first];
+  for (std::size_t i = 0; i < byFirstByte.Size[first]; ++i) {
     const TJwwCommand& c = kCommands[rows[i]];
     if (t.Count >= c.MinCount && Matches(c, tok0)) {
       c.Apply(t);
@@ -412,13 +403,7 @@ void ApplyLine(std::string_view line, const char* readable, TLineWork& work, TCr
     return;
   }
   if (TokenizePlainJwwLine(line, work.Tokens)) {
-    // A token 0 that no row can take skips the chain.
-    const std::string_view tok0 = work.Tokens.Tok[0];
-    if (!tok0.empty() && kNoRowForPlainToken[static_cast<unsigned char>(tok0[0])]) {
-      ParseJwwElement(work.Tokens);
-    } else {
-      Dispatch(work.Tokens);
-    }
+    Dispatch(work.Tokens, kPlainRowsByFirstByte);
     return;
   }
   // Neither reading above takes a CR (a control byte), so only here can one stand.
@@ -431,7 +416,7 @@ void ApplyLine(std::string_view line, const char* readable, TLineWork& work, TCr
     return;
   }
   TokenizeJwwLine(line, work.Scratch, work.Tokens);
-  Dispatch(work.Tokens);
+  Dispatch(work.Tokens, kRowsByFirstByte);
 }
 
 // ---- The file ----------------------------------------------------------------------
