@@ -71,19 +71,15 @@ class TJwwList {
     if constexpr (!std::is_trivially_destructible_v<T>) {
       for (std::int32_t i = 0; i < count_; ++i) At(i).~T();
     }
-    for (const TRun& run : runs_) {
-      if (run.Pages) {
-        GiveBackJwwPages(run.Start, run.Bytes);
-      } else {
-        ::operator delete(run.Start);
-      }
-    }
+    // The first blocks each came alone from the heap; the rest lie in the runs.
+    for (std::size_t b = 0; b < heapBlocks_; ++b) ::operator delete(blocks_[b]);
+    for (const TRun& run : runs_) GiveBackJwwPages(run.Start, run.Bytes);
     count_ = 0;
     next_ = nullptr;
     blockEnd_ = nullptr;
     spare_ = nullptr;
     spareBlocks_ = 0;
-    smallBytes_ = 0;
+    heapBlocks_ = 0;
     std::vector<T*>().swap(blocks_);
     std::vector<TRun>().swap(runs_);
   }
@@ -105,29 +101,25 @@ class TJwwList {
   static constexpr std::size_t kSmallPage = 4096;
   static_assert(alignof(T) <= alignof(std::max_align_t));
 
-  struct TRun {
+  struct TRun {  // from TakeJwwPages
     T* Start;
     std::size_t Bytes;
-    bool Pages;  // from TakeJwwPages, else from operator new
   };
 
-  // Storage for the next blocks: one block, or a run of them once the list is large.
+  // Storage for the next blocks: one block from the heap, or a run of them once the
+  // list is large.
   void TakeRun() {
-    runs_.reserve(runs_.size() + 1);
-    TRun run{nullptr, kBlockBytes, false};
-    std::size_t blocks = 1;
-    if (smallBytes_ >= kSmallBytesMax) {
-      blocks = kRunBlocks;
-      run.Bytes = (blocks * kBlockBytes + kSmallPage - 1) / kSmallPage * kSmallPage;
-      run.Pages = true;
-      run.Start = static_cast<T*>(TakeJwwPages(run.Bytes));
-    } else {
-      run.Start = static_cast<T*>(::operator new(kBlockBytes));
-      smallBytes_ += kBlockBytes;
+    if (heapBlocks_ * kBlockBytes < kSmallBytesMax) {
+      spare_ = static_cast<T*>(::operator new(kBlockBytes));
+      spareBlocks_ = 1;
+      ++heapBlocks_;  // MakeRoom stores it in blocks_ without fail: room is reserved
+      return;
     }
-    runs_.push_back(run);
-    spare_ = run.Start;
-    spareBlocks_ = blocks;
+    runs_.reserve(runs_.size() + 1);
+    const std::size_t bytes = (kRunBlocks * kBlockBytes + kSmallPage - 1) / kSmallPage * kSmallPage;
+    spare_ = static_cast<T*>(TakeJwwPages(bytes));
+    spareBlocks_ = kRunBlocks;
+    runs_.push_back({spare_, bytes});
   }
 
   T& At(std::int32_t i) noexcept {
@@ -135,7 +127,7 @@ class TJwwList {
   }
 
   std::vector<T*> blocks_;
-  std::vector<TRun> runs_;  // the storage the blocks lie in, each given back whole
+  std::vector<TRun> runs_;  // the storage of the blocks after the heap's, each given back whole
   // The entry the next Add() returns, and the end of its block; both null while the
   // list has no storage. Entries are only ever appended, so the last block is the one
   // being filled.
@@ -143,7 +135,7 @@ class TJwwList {
   T* blockEnd_ = nullptr;
   T* spare_ = nullptr;           // the next unused block of the last run, if any
   std::size_t spareBlocks_ = 0;  // unused blocks of the last run
-  std::size_t smallBytes_ = 0;   // storage taken block by block from the heap
+  std::size_t heapBlocks_ = 0;   // the first blocks, each taken alone from the heap
   std::int32_t count_ = 0;
 };
 
