@@ -40,11 +40,13 @@ void* operator new(std::size_t n) {
   if (gLive > gPeak) gPeak = gLive;
   return static_cast<char*>(p) + sizeof(std::max_align_t);
 }
-// These are the program's operator new and delete: the malloc below them is theirs to
-// free, which GCC cannot tell once the pair is inlined into a caller.
+// These are the program's operator new and delete: the malloc below them, and the size
+// in front of each block, are theirs, which GCC cannot tell once the pair is inlined
+// into a caller.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#pragma GCC diagnostic ignored "-Warray-bounds"
 #endif
 void operator delete(void* p) noexcept {
   if (p == nullptr) return;
