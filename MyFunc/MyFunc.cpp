@@ -565,7 +565,7 @@ double PointDistance(double x1, double y1, double x2, double y2) noexcept {
 
 double VectorAngle(double dx, double dy) noexcept {
   if (std::fabs(dx) < 1e-10 && std::fabs(dy) < 1e-10) return 0;
-  double a = std::atan2(dy, dx);
+  double a = ArcTan2(dy, dx);
   // atan2 gives [-pi, pi]; a tiny negative a gives -tiny + 2*pi, which rounds to
   // the double nearest 2*pi, the largest result.
   if (a < 0) a += 2 * kPi;

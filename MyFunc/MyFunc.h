@@ -42,4 +42,11 @@ void AppendFloatText(std::string& out, double value);
 double PointDistance(double x1, double y1, double x2, double y2) noexcept;
 double VectorAngle(double dx, double dy) noexcept;  // radians in [0, 2*pi)
 
+// Correctly rounded, and the same bits on every build: the double nearest the exact
+// value. NaN for an infinite or NaN argument; ArcTan2 keeps C's zero and infinity
+// cases (atan2(+-0, -0) = +-pi, atan2(+-inf, +inf) = +-pi/4, ...).
+double Sin(double x) noexcept;
+double Cos(double x) noexcept;
+double ArcTan2(double y, double x) noexcept;
+
 }  // namespace MyFunc

@@ -282,8 +282,8 @@ void TForm1::DrawTree() {
   JwwGaibu::OutLineType(JwwGaibu::FirstLt, 0);
   JwwGaibu::OutLineWidth(JwwGaibu::FirstLw);
 
-  const double ax = x1 + len * std::cos(dir);
-  const double ay = y1 + len * std::sin(dir);
+  const double ax = x1 + len * MyFunc::Cos(dir);
+  const double ay = y1 + len * MyFunc::Sin(dir);
   JwwGaibu::OutLine(x1, y1, ax, ay);
   const double h = FHalfAngle / 180.0 * MyFunc::kPi;
   DrawBranches(2, FLevels, FRatio, ax, ay, len * FRatio, dir, h);
@@ -294,10 +294,10 @@ void TForm1::DrawBranches(std::int32_t level, std::int32_t levels, double ratio,
   if (levels < level) return;
   const double plusDir = dir + halfAngle;
   const double minusDir = dir - halfAngle;
-  const double px = x + len * std::cos(plusDir);
-  const double py = y + len * std::sin(plusDir);
-  const double mx = x + len * std::cos(minusDir);
-  const double my = y + len * std::sin(minusDir);
+  const double px = x + len * MyFunc::Cos(plusDir);
+  const double py = y + len * MyFunc::Sin(plusDir);
+  const double mx = x + len * MyFunc::Cos(minusDir);
+  const double my = y + len * MyFunc::Sin(minusDir);
   JwwGaibu::OutLine(x, y, px, py);
   JwwGaibu::OutLine(x, y, mx, my);
   DrawBranches(level + 1, levels, ratio, px, py, len * ratio, plusDir, halfAngle);

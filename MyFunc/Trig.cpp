@@ -1,0 +1,552 @@
+// Sine, cosine and arc tangent, correctly rounded, from IEEE double operations
+// alone: no library call, no extended precision, no fused multiply-add, so every
+// compiler and target writes the same bits.
+//
+// Each function first evaluates its result as a double-double whose relative error
+// stays below 2^-70, and returns it when both ends of that error interval round to
+// the same double; that decides all but about one call in 2^16. The rest, and the
+// sines and cosines of arguments beyond 2^20, take a slow path in wide fixed-point
+// integer arithmetic (352 fraction bits), far closer than any double's sine, cosine
+// or arc tangent comes to a rounding boundary.
+#include <bit>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+
+#include "MyFunc/MyFunc.h"
+#include "MyFunc/TrigTables.h"
+
+namespace MyFunc {
+namespace {
+
+namespace T = TrigTables;
+
+constexpr std::uint64_t kSignBit = 0x8000000000000000u;
+constexpr std::uint64_t kFractionMask = 0x000fffffffffffffu;
+constexpr std::uint64_t kHiddenBit = 0x0010000000000000u;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The rounding tests' margins: a few times the fast paths' worst relative errors.
+constexpr double kSinCosError = 0x1p-68;
+constexpr double kArcTanError = 0x1p-67;
+
+std::uint64_t Bits(double x) {
+  return std::bit_cast<std::uint64_t>(x);
+}
+double FromBits(std::uint64_t b) {
+  return std::bit_cast<double>(b);
+}
+double Abs(double x) {
+  return FromBits(Bits(x) & ~kSignBit);
+}
+bool SignBit(double x) {
+  return (Bits(x) & kSignBit) != 0;
+}
+double WithSign(double magnitude, bool negative) {
+  return FromBits(Bits(magnitude) | (negative ? kSignBit : 0));
+}
+
+// A positive finite double as m * 2^e with m in [2^52, 2^53), subnormals included.
+struct TParts {
+  std::uint64_t m;
+  int e;
+};
+
+TParts Decompose(double a) {
+  const std::uint64_t b = Bits(a) & ~kSignBit;
+  const int field = static_cast<int>(b >> 52);
+  const std::uint64_t fraction = b & kFractionMask;
+  if (field == 0) {
+    const int shift = std::countl_zero(fraction) - 11;
+    return {fraction << shift, -1074 - shift};
+  }
+  return {fraction | kHiddenBit, field - 1075};
+}
+
+// m * 2^e for m up to 2^53; a result below 2^-1022 must have e = -1074.
+double Compose(std::uint64_t m, int e) {
+  if ((m >> 53) != 0) {
+    m >>= 1;
+    ++e;
+  }
+  if (m < kHiddenBit) return FromBits(m);
+  return FromBits((static_cast<std::uint64_t>(e + 1075) << 52) | (m & kFractionMask));
+}
+
+// The nearest integer to 0 <= v < 2^31, ties to even, in one rounding: so that
+// v - j is exact where v's binade lies below j's (v + 0.5 may round up to j).
+int NearestInt(double v) {
+  return static_cast<int>((v + 0x1.8p52) - 0x1.8p52);
+}
+
+// --- Double-double arithmetic
+
+struct TDd {
+  double hi, lo;
+};
+
+TDd TwoSum(double a, double b) {
+  const double s = a + b;
+  const double bb = s - a;
+  return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// |a| >= |b|, or a = 0.
+TDd FastTwoSum(double a, double b) {
+  const double s = a + b;
+  return {s, b - (s - a)};
+}
+
+// Veltkamp's split: a = hi + lo, each of at most 26 significant bits.
+void Split(double a, double& hi, double& lo) {
+  const double c = 134217729.0 * a;
+  hi = c - (c - a);
+  lo = a - hi;
+}
+
+// Dekker's exact product.
+TDd TwoProd(double a, double b) {
+  const double p = a * b;
+  double ah, al, bh, bl;
+  Split(a, ah, al);
+  Split(b, bh, bl);
+  return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+// The double nearest every value within error * |hi| of hi + lo, when there is one.
+// hi + lo must be normalized (hi the double nearest the sum).
+bool Decided(TDd v, double error, double& out) {
+  const double margin = error * Abs(v.hi);
+  const double up = v.hi + (v.lo + margin);
+  const double down = v.hi + (v.lo - margin);
+  if (up != down) return false;
+  out = up;
+  return true;
+}
+
+// --- Wide fixed-point numbers for the slow path: 11 fraction words, least
+// significant first, then one integer word. Values are never negative.
+
+constexpr int kWords = 12;
+constexpr int kFractionBits = 32 * (kWords - 1);
+
+struct TWide {
+  std::uint32_t w[kWords] = {};
+};
+
+TWide WideOf(const std::uint32_t (&words)[kWords]) {
+  TWide a;
+  for (int i = 0; i < kWords; ++i) a.w[i] = words[i];
+  return a;
+}
+
+TWide WideOne() {
+  TWide a;
+  a.w[kWords - 1] = 1;
+  return a;
+}
+
+bool IsZero(const TWide& a) {
+  for (std::uint32_t w : a.w)
+    if (w != 0) return false;
+  return true;
+}
+
+bool Less(const TWide& a, const TWide& b) {
+  for (int i = kWords - 1; i >= 0; --i)
+    if (a.w[i] != b.w[i]) return a.w[i] < b.w[i];
+  return false;
+}
+
+void Add(TWide& a, const TWide& b) {
+  std::uint64_t carry = 0;
+  for (int i = 0; i < kWords; ++i) {
+    carry += static_cast<std::uint64_t>(a.w[i]) + b.w[i];
+    a.w[i] = static_cast<std::uint32_t>(carry);
+    carry >>= 32;
+  }
+}
+
+// a >= b.
+void Sub(TWide& a, const TWide& b) {
+  std::uint64_t borrow = 0;
+  for (int i = 0; i < kWords; ++i) {
+    const std::uint64_t d = static_cast<std::uint64_t>(a.w[i]) - b.w[i] - borrow;
+    a.w[i] = static_cast<std::uint32_t>(d);
+    borrow = (d >> 32) & 1;
+  }
+}
+
+// The product, truncated to the fraction words; the integer part must fit one word.
+TWide Mul(const TWide& a, const TWide& b) {
+  std::uint32_t r[2 * kWords] = {};
+  for (int i = 0; i < kWords; ++i) {
+    std::uint64_t carry = 0;
+    for (int j = 0; j < kWords; ++j) {
+      carry += static_cast<std::uint64_t>(a.w[i]) * b.w[j] + r[i + j];
+      r[i + j] = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+    r[i + kWords] = static_cast<std::uint32_t>(carry);
+  }
+  TWide p;
+  for (int i = 0; i < kWords; ++i) p.w[i] = r[i + kWords - 1];
+  return p;
+}
+
+void DivSmall(TWide& a, std::uint32_t d) {
+  std::uint64_t rem = 0;
+  for (int i = kWords - 1; i >= 0; --i) {
+    const std::uint64_t cur = (rem << 32) | a.w[i];
+    a.w[i] = static_cast<std::uint32_t>(cur / d);
+    rem = cur % d;
+  }
+}
+
+bool Bit(const TWide& a, int i) {
+  return ((a.w[i / 32] >> (i % 32)) & 1) != 0;
+}
+void SetBit(TWide& a, int i) {
+  a.w[i / 32] |= 1u << (i % 32);
+}
+
+// A non-negative double below 2^32; bits below 2^-352 are dropped.
+TWide WideOf(double a) {
+  TWide r;
+  if (a == 0) return r;
+  const TParts p = Decompose(a);
+  for (int i = 0; i < 53; ++i) {
+    const int at = p.e + kFractionBits + i;
+    if (at >= 0 && ((p.m >> i) & 1) != 0) SetBit(r, at);
+  }
+  return r;
+}
+
+// The double nearest a, for a from 2^-290 up. The value a stands for is never a
+// midpoint, and it lies far closer to a than any midpoint does.
+double ToDouble(const TWide& a) {
+  int top = 32 * kWords - 1;
+  while (top >= 0 && !Bit(a, top)) --top;
+  if (top < 53) return 0;
+  std::uint64_t m = 0;
+  for (int i = top; i > top - 53; --i) m = (m << 1) | (Bit(a, i) ? 1u : 0u);
+  const bool half = Bit(a, top - 53);
+  bool below = false;
+  for (int i = top - 54; i >= 0 && !below; --i) below = Bit(a, i);
+  if (half && (below || (m & 1) != 0)) ++m;
+  return Compose(m, top - 52 - kFractionBits);
+}
+
+// sin r and cos r for 0 <= r <= pi/4 and a hair, by their Taylor series.
+void WideSinCos(const TWide& r, TWide& s, TWide& c) {
+  const TWide r2 = Mul(r, r);
+  TWide term = r;
+  s = r;
+  for (std::uint32_t k = 2;; k += 2) {
+    term = Mul(term, r2);
+    DivSmall(term, k * (k + 1));
+    if (IsZero(term)) break;
+    if ((k / 2) % 2 == 1) {
+      Sub(s, term);
+    } else {
+      Add(s, term);
+    }
+  }
+  term = WideOne();
+  c = WideOne();
+  for (std::uint32_t k = 1;; k += 2) {
+    term = Mul(term, r2);
+    DivSmall(term, k * (k + 1));
+    if (IsZero(term)) break;
+    if (((k + 1) / 2) % 2 == 1) {
+      Sub(c, term);
+    } else {
+      Add(c, term);
+    }
+  }
+}
+
+// 32 bits of 2/pi from bit `first` on, bit 1 being the first after the point.
+std::uint32_t TwoOverPiWord(int first) {
+  constexpr int kCount = static_cast<int>(std::size(T::kTwoOverPiBits));
+  const int at = first - 1 + 64;  // kept positive, so the division rounds down
+  const int index = at / 32 - 2;
+  const int offset = at % 32;
+  auto word = [](int i) -> std::uint64_t {
+    return i >= 0 && i < kCount ? T::kTwoOverPiBits[i] : 0;
+  };
+  const std::uint64_t pair = (word(index) << 32) | word(index + 1);
+  return static_cast<std::uint32_t>((pair << offset) >> 32);
+}
+
+// ax = (quadrant + f) * pi/2 with |f| <= 1/2; r = |f| * pi/2.
+struct TReduced {
+  TWide r;
+  unsigned quadrant;
+  bool negative;
+};
+
+// Payne and Hanek's reduction: only the bits of 2/pi that reach the fraction and
+// the quadrant of m * 2^e * 2/pi take part; those before them add multiples of 4.
+TReduced WideReduce(double ax) {
+  const TParts p = Decompose(ax);
+  const int first = p.e - 31;
+  // m times the 384 bits of 2/pi from `first` on, weighted so that 352 bits of the
+  // product lie after the point.
+  std::uint32_t chunk[kWords];
+  for (int j = 0; j < kWords; ++j) chunk[kWords - 1 - j] = TwoOverPiWord(first + 32 * j);
+  const std::uint32_t m[2] = {static_cast<std::uint32_t>(p.m),
+                              static_cast<std::uint32_t>(p.m >> 32)};
+  std::uint32_t prod[kWords + 2] = {};
+  for (int i = 0; i < 2; ++i) {
+    std::uint64_t carry = 0;
+    for (int j = 0; j < kWords; ++j) {
+      carry += static_cast<std::uint64_t>(m[i]) * chunk[j] + prod[i + j];
+      prod[i + j] = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+    prod[i + kWords] = static_cast<std::uint32_t>(carry);
+  }
+  TReduced red;
+  TWide f;
+  for (int i = 0; i < kWords - 1; ++i) f.w[i] = prod[i];
+  red.quadrant = prod[kWords - 1] & 3;
+  red.negative = (f.w[kWords - 2] >> 31) != 0;
+  if (red.negative) {
+    TWide one = WideOne();
+    Sub(one, f);
+    f = one;
+    ++red.quadrant;
+  }
+  red.r = Mul(f, WideOf(T::kPiOver2Wide));
+  return red;
+}
+
+// sin(|x| = q * pi/2 + r) is sin r, cos r, -sin r, -cos r for q = 0 .. 3, and
+// cos(|x|) = sin(|x| + pi/2); sin is odd, cos even.
+struct TQuadrant {
+  bool useCos;
+  bool negative;
+};
+
+TQuadrant Quadrant(unsigned q, bool cosine, bool rNegative, bool xNegative) {
+  q += cosine ? 1 : 0;
+  TQuadrant out{(q & 1) != 0, (q & 2) != 0};
+  if (!out.useCos && rNegative) out.negative = !out.negative;
+  if (!cosine && xNegative) out.negative = !out.negative;
+  return out;
+}
+
+double SlowSinCos(double x, bool cosine) {
+  const TReduced red = WideReduce(Abs(x));
+  TWide s, c;
+  WideSinCos(red.r, s, c);
+  const TQuadrant q = Quadrant(red.quadrant, cosine, red.negative, SignBit(x));
+  return WithSign(ToDouble(q.useCos ? c : s), q.negative);
+}
+
+double SinCos(double x, bool cosine) {
+  const double ax = Abs(x);
+  if (!(ax <= 0x1p20)) {
+    if (ax == kInfinity || ax != ax) return x - x;  // NaN for both
+    return SlowSinCos(x, cosine);
+  }
+  // sin x = x (1 - x^2/6 ...) and cos x = 1 - x^2/2 ... round to x and 1 below these.
+  if (!cosine && ax < 0x1p-26) return x;
+  if (cosine && ax < 0x1p-27) return 1.0;
+
+  // Cody and Waite's reduction: k times each part of pi/2 but the last is exact.
+  const double kd = NearestInt(ax * T::kTwoOverPi);
+  TDd r = TwoSum(ax - kd * T::kPiOver2Parts[0], -(kd * T::kPiOver2Parts[1]));
+  for (int i = 2; i < 4; ++i) {
+    const TDd t = TwoSum(r.hi, -(kd * T::kPiOver2Parts[i]));
+    r = {t.hi, t.lo + r.lo};
+  }
+  r = TwoSum(r.hi, r.lo - kd * T::kPiOver2Parts[4]);
+  const bool rNegative = r.hi < 0;
+  if (rNegative) r = {-r.hi, -r.lo};
+
+  // r = j/512 + d, |d| <= 1/1024: sin(j/512 + d) from the table and short series.
+  const int j = NearestInt(r.hi * 512.0);
+  const TDd d = TwoSum(r.hi - j * (1.0 / 512), r.lo);
+  const double z = d.hi * d.hi;
+  const double sinTail = d.hi * z * (-1.0 / 6 + z * (1.0 / 120 - z * (1.0 / 5040)));
+  const double cosTail = -z * 0.5 + z * z * (1.0 / 24 - z * (1.0 / 720)) - d.hi * d.lo;
+  const TQuadrant q = Quadrant(static_cast<unsigned>(kd) & 3u, cosine, rNegative, SignBit(x));
+  const double* e = T::kSinCos[j];
+  // sin: S + C d + S cosTail + C sinTail;  cos: C - S d + C cosTail - S sinTail.
+  const double main = q.useCos ? e[2] : e[0];
+  const double mainLo = q.useCos ? e[3] : e[1];
+  const double slope = q.useCos ? -e[0] : e[2];
+  const double slopeLo = q.useCos ? -e[1] : e[3];
+  const TDd p = TwoProd(slope, d.hi);
+  const TDd h = TwoSum(main, p.hi);
+  const double lo =
+      ((slopeLo * d.hi + slope * (d.lo + sinTail)) + main * cosTail) + (mainLo + p.lo + h.lo);
+  double out;
+  if (!Decided(FastTwoSum(h.hi, lo), kSinCosError, out)) return SlowSinCos(x, cosine);
+  return WithSign(out, q.negative);
+}
+
+// --- Arc tangent
+
+// t = n/d with n and d from their parts; t <= 1. The quotient's bit of weight
+// 2^(et - i) is the i-th bit of the long division of N by D.
+TWide WideQuotient(TParts n, TParts d) {
+  const int et = n.e - d.e;
+  TWide t;
+  std::uint64_t rem = n.m;
+  for (int i = 0;; ++i) {
+    const int at = kFractionBits + et - i;
+    if (at < 0) break;
+    if (rem >= d.m) {
+      rem -= d.m;
+      SetBit(t, at);
+    }
+    rem <<= 1;
+  }
+  return t;
+}
+
+// atan(t) for t = n/d below 2^-61 lies below t by less than t^3/3, far less than
+// such a quotient's distance from any midpoint but an exact one: it rounds as t
+// does, an exact tie (possible among subnormals) going toward zero.
+double TinyQuotient(TParts n, TParts d) {
+  const int et = n.e - d.e;
+  std::uint64_t q = 0, rem = n.m;
+  for (int i = 0; i < 56; ++i) {  // q = floor(N/D * 2^55), from 2^54 up
+    q <<= 1;
+    if (rem >= d.m) {
+      rem -= d.m;
+      q |= 1;
+    }
+    rem <<= 1;
+  }
+  const int length = 64 - std::countl_zero(q);
+  int shift = length - 53;
+  if (et - 55 + shift < -1074) shift = -1074 - et + 55;
+  if (shift > 56) return 0;
+  const std::uint64_t mant = q >> shift;
+  const bool half = ((q >> (shift - 1)) & 1) != 0;
+  const bool below = (q & ((std::uint64_t{1} << (shift - 1)) - 1)) != 0 || rem != 0;
+  return Compose(mant + (half && below ? 1 : 0), et - 55 + shift);
+}
+
+// The result from atan(t) (t <= 1): atan(t), pi - atan(t), pi/2 - atan(t) or
+// pi/2 + atan(t), as the octant asks.
+struct TOctant {
+  bool swapped;
+  bool xNegative;
+};
+
+// Newton's iteration on sin a - t cos a = 0: with cos a as the inverse slope, each
+// step squares the error, from the fast path's 2^-70 to below 2^-300 in three.
+double SlowArcTan(TParts n, TParts d, TDd start, TOctant oct) {
+  const TWide t = WideQuotient(n, d);
+  TWide a = WideOf(start.hi);
+  if (start.lo >= 0) {
+    Add(a, WideOf(start.lo));
+  } else {
+    Sub(a, WideOf(-start.lo));
+  }
+  for (int step = 0; step < 3; ++step) {
+    TWide s, c;
+    WideSinCos(a, s, c);
+    const TWide tc = Mul(t, c);
+    if (Less(s, tc)) {
+      TWide g = tc;
+      Sub(g, s);
+      Add(a, Mul(g, c));
+    } else {
+      Sub(s, tc);
+      Sub(a, Mul(s, c));
+    }
+  }
+  if (!oct.swapped && !oct.xNegative) return ToDouble(a);
+  if (oct.swapped && oct.xNegative) {
+    TWide v = WideOf(T::kPiOver2Wide);
+    Add(v, a);
+    return ToDouble(v);
+  }
+  TWide v = WideOf(oct.swapped ? T::kPiOver2Wide : T::kPiWide);
+  Sub(v, a);
+  return ToDouble(v);
+}
+
+// atan2 for finite positive y and x.
+double ArcTanPositive(double ay, double ax, bool xNegative) {
+  const TOctant oct{ay > ax, xNegative};
+  const TParts n = Decompose(oct.swapped ? ax : ay);
+  const TParts d = Decompose(oct.swapped ? ay : ax);
+  const int et = n.e - d.e;  // t = n/d lies in [2^(et-1), 2^(et+1))
+  if (et < -62) {
+    // pi/2 +- t and pi - t round as pi/2 and pi do.
+    if (oct.swapped) return T::kPiOver2Hi;
+    if (xNegative) return T::kPiHi;
+    return TinyQuotient(n, d);
+  }
+  // t = n/d as th + tl, from n and d scaled so that d lies in [1, 2).
+  const double sn = Compose(n.m, et - 52);
+  const double sd = Compose(d.m, -52);
+  const double th = sn / sd;
+  const TDd back = TwoProd(th, sd);
+  const double tl = ((sn - back.hi) - back.lo) / sd;
+
+  // atan t = atan c + atan s, c = j/256 nearest t, s = (t - c) / (1 + t c), |s| <= 2^-9.
+  const int j = NearestInt(th * 256.0);
+  const double c = j * (1.0 / 256);
+  const TDd tc = TwoProd(th, c);
+  const TDd den = FastTwoSum(1.0, tc.hi);
+  const double denLo = den.lo + (tc.lo + tl * c);
+  const double num = th - c;
+  const double sh = num / den.hi;
+  const TDd q = TwoProd(sh, den.hi);
+  const double sl = (((num - q.hi) - q.lo) + tl - sh * denLo) / den.hi;
+  const double z = sh * sh;
+  const double tail = sh * z * (-1.0 / 3 + z * (0.2 + z * (-1.0 / 7 + z * (1.0 / 9))));
+  const TDd h = FastTwoSum(T::kAtan[j][0], sh);
+  TDd a = FastTwoSum(h.hi, ((tail - sl * z) + sl) + (T::kAtan[j][1] + h.lo));
+  const TDd start = a;
+  if (oct.swapped || xNegative) {
+    const bool plus = oct.swapped && xNegative;
+    const double offHi = oct.swapped ? T::kPiOver2Hi : T::kPiHi;
+    const double offLo = oct.swapped ? T::kPiOver2Lo : T::kPiLo;
+    const TDd s = FastTwoSum(offHi, plus ? a.hi : -a.hi);
+    a = FastTwoSum(s.hi, s.lo + (offLo + (plus ? a.lo : -a.lo)));
+  }
+  double out;
+  if (Decided(a, kArcTanError, out)) return out;
+  return SlowArcTan(n, d, start, oct);
+}
+
+}  // namespace
+
+double Sin(double x) noexcept {
+  return SinCos(x, false);
+}
+
+double Cos(double x) noexcept {
+  return SinCos(x, true);
+}
+
+double ArcTan2(double y, double x) noexcept {
+  if (x != x || y != y) return x + y;
+  const bool xNegative = SignBit(x);
+  const double ay = Abs(y);
+  const double ax = Abs(x);
+  double r;
+  if (ay == 0) {
+    r = xNegative ? T::kPiHi : 0;
+  } else if (ax == 0) {
+    r = T::kPiOver2Hi;
+  } else if (ax == kInfinity) {
+    r = ay == kInfinity ? (xNegative ? T::kThreePiOver4 : T::kPiOver4) : (xNegative ? T::kPiHi : 0);
+  } else if (ay == kInfinity) {
+    r = T::kPiOver2Hi;
+  } else {
+    r = ArcTanPositive(ay, ax, xNegative);
+  }
+  return WithSign(r, SignBit(y));
+}
+
+}  // namespace MyFunc
