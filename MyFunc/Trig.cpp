@@ -363,8 +363,10 @@ double SinCos(double x, bool cosine) {
     r = {t.hi, t.lo + r.lo};
   }
   r = TwoSum(r.hi, r.lo - kd * T::kPiOver2Parts[4]);
-  const bool rNegative = r.hi < 0;
-  if (rNegative) r = {-r.hi, -r.lo};
+  // |r| without a branch: the sign is as likely either way.
+  const bool rNegative = SignBit(r.hi);
+  const std::uint64_t rSign = Bits(r.hi) & kSignBit;
+  r = {FromBits(Bits(r.hi) ^ rSign), FromBits(Bits(r.lo) ^ rSign)};
 
   // r = j/512 + d, |d| <= 1/1024: sin(j/512 + d) from the table and short series.
   const int j = NearestInt(r.hi * 512.0);
@@ -375,10 +377,12 @@ double SinCos(double x, bool cosine) {
   const TQuadrant q = Quadrant(static_cast<unsigned>(kd) & 3u, cosine, rNegative, SignBit(x));
   const double* e = T::kSinCos[j];
   // sin: S + C d + S cosTail + C sinTail;  cos: C - S d + C cosTail - S sinTail.
-  const double main = q.useCos ? e[2] : e[0];
-  const double mainLo = q.useCos ? e[3] : e[1];
-  const double slope = q.useCos ? -e[0] : e[2];
-  const double slopeLo = q.useCos ? -e[1] : e[3];
+  const int u = q.useCos ? 2 : 0;
+  const std::uint64_t slopeSign = q.useCos ? kSignBit : 0;
+  const double main = e[u];
+  const double mainLo = e[u + 1];
+  const double slope = FromBits(Bits(e[2 - u]) ^ slopeSign);
+  const double slopeLo = FromBits(Bits(e[3 - u]) ^ slopeSign);
   const TDd p = TwoProd(slope, d.hi);
   const TDd h = TwoSum(main, p.hi);
   const double lo =
