@@ -47,6 +47,7 @@ double VectorAngle(double dx, double dy) noexcept;  // radians in [0, 2*pi)
 // cases (atan2(+-0, -0) = +-pi, atan2(+-inf, +inf) = +-pi/4, ...).
 double Sin(double x) noexcept;
 double Cos(double x) noexcept;
+void SinCos(double x, double& s, double& c) noexcept;  // Sin(x) and Cos(x), at once
 double ArcTan2(double y, double x) noexcept;
 
 }  // namespace MyFunc

@@ -345,15 +345,25 @@ double SlowSinCos(double x, bool cosine) {
   return WithSign(ToDouble(q.useCos ? c : s), q.negative);
 }
 
-double SinCos(double x, bool cosine) {
+// The sine into *s and the cosine into *c, each when asked for; the tree wants
+// both of one angle, which share the reduction and the series.
+void SinCosInto(double x, double* s, double* c) {
   const double ax = Abs(x);
   if (!(ax <= 0x1p20)) {
-    if (ax == kInfinity || ax != ax) return x - x;  // NaN for both
-    return SlowSinCos(x, cosine);
+    const bool nan = ax == kInfinity || ax != ax;
+    if (s != nullptr) *s = nan ? x - x : SlowSinCos(x, false);
+    if (c != nullptr) *c = nan ? x - x : SlowSinCos(x, true);
+    return;
   }
   // sin x = x (1 - x^2/6 ...) and cos x = 1 - x^2/2 ... round to x and 1 below these.
-  if (!cosine && ax < 0x1p-26) return x;
-  if (cosine && ax < 0x1p-27) return 1.0;
+  if (ax < 0x1p-26) {
+    if (s != nullptr) *s = x;
+    if (c == nullptr) return;
+    if (ax < 0x1p-27) {
+      *c = 1.0;
+      return;
+    }
+  }
 
   // Cody and Waite's reduction: k times each part of pi/2 but the last is exact.
   const double kd = NearestInt(ax * T::kTwoOverPi);
@@ -374,22 +384,26 @@ double SinCos(double x, bool cosine) {
   const double z = d.hi * d.hi;
   const double sinTail = d.hi * z * (-1.0 / 6 + z * (1.0 / 120 - z * (1.0 / 5040)));
   const double cosTail = -z * 0.5 + z * z * (1.0 / 24 - z * (1.0 / 720)) - d.hi * d.lo;
-  const TQuadrant q = Quadrant(static_cast<unsigned>(kd) & 3u, cosine, rNegative, SignBit(x));
   const double* e = T::kSinCos[j];
-  // sin: S + C d + S cosTail + C sinTail;  cos: C - S d + C cosTail - S sinTail.
-  const int u = q.useCos ? 2 : 0;
-  const std::uint64_t slopeSign = q.useCos ? kSignBit : 0;
-  const double main = e[u];
-  const double mainLo = e[u + 1];
-  const double slope = FromBits(Bits(e[2 - u]) ^ slopeSign);
-  const double slopeLo = FromBits(Bits(e[3 - u]) ^ slopeSign);
-  const TDd p = TwoProd(slope, d.hi);
-  const TDd h = TwoSum(main, p.hi);
-  const double lo =
-      ((slopeLo * d.hi + slope * (d.lo + sinTail)) + main * cosTail) + (mainLo + p.lo + h.lo);
-  double out;
-  if (!Decided(FastTwoSum(h.hi, lo), kSinCosError, out)) return SlowSinCos(x, cosine);
-  return WithSign(out, q.negative);
+  auto result = [&](bool cosine) {
+    const TQuadrant q = Quadrant(static_cast<unsigned>(kd) & 3u, cosine, rNegative, SignBit(x));
+    // sin: S + C d + S cosTail + C sinTail;  cos: C - S d + C cosTail - S sinTail.
+    const int u = q.useCos ? 2 : 0;
+    const std::uint64_t slopeSign = q.useCos ? kSignBit : 0;
+    const double main = e[u];
+    const double mainLo = e[u + 1];
+    const double slope = FromBits(Bits(e[2 - u]) ^ slopeSign);
+    const double slopeLo = FromBits(Bits(e[3 - u]) ^ slopeSign);
+    const TDd p = TwoProd(slope, d.hi);
+    const TDd h = TwoSum(main, p.hi);
+    const double lo =
+        ((slopeLo * d.hi + slope * (d.lo + sinTail)) + main * cosTail) + (mainLo + p.lo + h.lo);
+    double out;
+    if (!Decided(FastTwoSum(h.hi, lo), kSinCosError, out)) return SlowSinCos(x, cosine);
+    return WithSign(out, q.negative);
+  };
+  if (s != nullptr && ax >= 0x1p-26) *s = result(false);
+  if (c != nullptr) *c = result(true);
 }
 
 // --- Arc tangent
@@ -526,11 +540,19 @@ double ArcTanPositive(double ay, double ax, bool xNegative) {
 }  // namespace
 
 double Sin(double x) noexcept {
-  return SinCos(x, false);
+  double s;
+  SinCosInto(x, &s, nullptr);
+  return s;
 }
 
 double Cos(double x) noexcept {
-  return SinCos(x, true);
+  double c;
+  SinCosInto(x, nullptr, &c);
+  return c;
+}
+
+void SinCos(double x, double& s, double& c) noexcept {
+  SinCosInto(x, &s, &c);
 }
 
 double ArcTan2(double y, double x) noexcept {

@@ -282,8 +282,10 @@ void TForm1::DrawTree() {
   JwwGaibu::OutLineType(JwwGaibu::FirstLt, 0);
   JwwGaibu::OutLineWidth(JwwGaibu::FirstLw);
 
-  const double ax = x1 + len * MyFunc::Cos(dir);
-  const double ay = y1 + len * MyFunc::Sin(dir);
+  double s, c;
+  MyFunc::SinCos(dir, s, c);
+  const double ax = x1 + len * c;
+  const double ay = y1 + len * s;
   JwwGaibu::OutLine(x1, y1, ax, ay);
   const double h = FHalfAngle / 180.0 * MyFunc::kPi;
   DrawBranches(2, FLevels, FRatio, ax, ay, len * FRatio, dir, h);
@@ -294,10 +296,13 @@ void TForm1::DrawBranches(std::int32_t level, std::int32_t levels, double ratio,
   if (levels < level) return;
   const double plusDir = dir + halfAngle;
   const double minusDir = dir - halfAngle;
-  const double px = x + len * MyFunc::Cos(plusDir);
-  const double py = y + len * MyFunc::Sin(plusDir);
-  const double mx = x + len * MyFunc::Cos(minusDir);
-  const double my = y + len * MyFunc::Sin(minusDir);
+  double ps, pc, ms, mc;
+  MyFunc::SinCos(plusDir, ps, pc);
+  MyFunc::SinCos(minusDir, ms, mc);
+  const double px = x + len * pc;
+  const double py = y + len * ps;
+  const double mx = x + len * mc;
+  const double my = y + len * ms;
   JwwGaibu::OutLine(x, y, px, py);
   JwwGaibu::OutLine(x, y, mx, my);
   DrawBranches(level + 1, levels, ratio, px, py, len * ratio, plusDir, halfAngle);

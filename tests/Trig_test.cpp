@@ -339,6 +339,15 @@ TEST_P(TrigSets, ExactAndSameOnEveryBuild) {
   const TArgs args = set.make();
   std::printf("%s: %zu arguments\n", set.name.c_str(), args.a.size());
   EXPECT_EQ(Digest(set.fn, args), set.digest) << std::hex << "got 0x" << Digest(set.fn, args);
+  if (set.fn != TFn::ArcTan2) {
+    int apart = 0;
+    for (double x : args.a) {
+      double s, c;
+      MyFunc::SinCos(x, s, c);
+      if ((Bits(s) != Bits(Sin(x)) || Bits(c) != Bits(Cos(x))) && ++apart <= 20)
+        ADD_FAILURE() << "SinCos(" << Hex(x) << ") differs from Sin and Cos";
+    }
+  }
 #ifdef VT_QUAD_REFERENCE
   std::vector<std::pair<double, double>> known;
   for (const THardCase& c : HardCases())
