@@ -14,9 +14,13 @@
 #include <limits>
 
 #include "MyFunc/MyFunc.h"
+#include "MyFunc/TrigProbe.h"
 #include "MyFunc/TrigTables.h"
 
 namespace MyFunc {
+
+void (*TrigProbe::Fast)(double, double, double) = nullptr;
+
 namespace {
 
 namespace T = TrigTables;
@@ -73,10 +77,12 @@ double Compose(std::uint64_t m, int e) {
   return FromBits((static_cast<std::uint64_t>(e + 1075) << 52) | (m & kFractionMask));
 }
 
-// The nearest integer to 0 <= v < 2^31, ties to even, in one rounding: so that
-// v - j is exact where v's binade lies below j's (v + 0.5 may round up to j).
+// v + kShifter - kShifter is the integer nearest 0 <= v < 2^51, ties to even, in one
+// rounding (v + 0.5 may round up to j where v's binade lies below j's, and v - j
+// would not be exact); the low bits of v + kShifter are that integer's.
+constexpr double kShifter = 0x1.8p52;
 int NearestInt(double v) {
-  return static_cast<int>((v + 0x1.8p52) - 0x1.8p52);
+  return static_cast<int>((v + kShifter) - kShifter);
 }
 
 // --- Double-double arithmetic
@@ -116,6 +122,7 @@ TDd TwoProd(double a, double b) {
 // The double nearest every value within error * |hi| of hi + lo, when there is one.
 // hi + lo must be normalized (hi the double nearest the sum).
 bool Decided(TDd v, double error, double& out) {
+  if (TrigProbe::Fast != nullptr) TrigProbe::Fast(v.hi, v.lo, error);
   const double margin = error * Abs(v.hi);
   const double up = v.hi + (v.lo + margin);
   const double down = v.hi + (v.lo - margin);
@@ -366,38 +373,52 @@ void SinCosInto(double x, double* s, double* c) {
   }
 
   // Cody and Waite's reduction: k times each part of pi/2 but the last is exact.
-  const double kd = NearestInt(ax * T::kTwoOverPi);
+  // Three parts leave r good to 2^-101; that is enough unless r is tiny.
+  const double shifted = ax * T::kTwoOverPi + kShifter;
+  const double kd = shifted - kShifter;
+  const auto quadrant = static_cast<unsigned>(Bits(shifted)) & 3u;
   TDd r = TwoSum(ax - kd * T::kPiOver2Parts[0], -(kd * T::kPiOver2Parts[1]));
-  for (int i = 2; i < 4; ++i) {
-    const TDd t = TwoSum(r.hi, -(kd * T::kPiOver2Parts[i]));
-    r = {t.hi, t.lo + r.lo};
+  if (Abs(r.hi) >= 0x1p-25) {
+    r.lo -= kd * T::kPiOver2Parts[2] + kd * T::kPiOver2Parts[3];
+  } else {
+    for (int i = 2; i < 4; ++i) {
+      const TDd t = TwoSum(r.hi, -(kd * T::kPiOver2Parts[i]));
+      r = {t.hi, t.lo + r.lo};
+    }
+    r = TwoSum(r.hi, r.lo - kd * T::kPiOver2Parts[4]);
   }
-  r = TwoSum(r.hi, r.lo - kd * T::kPiOver2Parts[4]);
   // |r| without a branch: the sign is as likely either way.
   const bool rNegative = SignBit(r.hi);
   const std::uint64_t rSign = Bits(r.hi) & kSignBit;
   r = {FromBits(Bits(r.hi) ^ rSign), FromBits(Bits(r.lo) ^ rSign)};
 
   // r = j/512 + d, |d| <= 1/1024: sin(j/512 + d) from the table and short series.
-  const int j = NearestInt(r.hi * 512.0);
-  const TDd d = TwoSum(r.hi - j * (1.0 / 512), r.lo);
+  // d.lo may be far above an ulp of d.hi: its share of d^3/6 is kept too.
+  const double jShifted = r.hi * 512.0 + kShifter;
+  const auto j = static_cast<unsigned>(Bits(jShifted)) & 511u;
+  const TDd d{r.hi - (jShifted - kShifter) * (1.0 / 512), r.lo};
   const double z = d.hi * d.hi;
   const double sinTail = d.hi * z * (-1.0 / 6 + z * (1.0 / 120 - z * (1.0 / 5040)));
   const double cosTail = -z * 0.5 + z * z * (1.0 / 24 - z * (1.0 / 720)) - d.hi * d.lo;
+  // d = d1 + d2 with d1 of 26 bits and d2 of 27, so a 26-bit head times each is exact.
+  double d1, d2;
+  Split(d.hi, d1, d2);
   const double* e = T::kSinCos[j];
   auto result = [&](bool cosine) {
-    const TQuadrant q = Quadrant(static_cast<unsigned>(kd) & 3u, cosine, rNegative, SignBit(x));
+    const TQuadrant q = Quadrant(quadrant, cosine, rNegative, SignBit(x));
     // sin: S + C d + S cosTail + C sinTail;  cos: C - S d + C cosTail - S sinTail.
-    const int u = q.useCos ? 2 : 0;
+    const int u = q.useCos ? 4 : 0;
     const std::uint64_t slopeSign = q.useCos ? kSignBit : 0;
     const double main = e[u];
     const double mainLo = e[u + 1];
-    const double slope = FromBits(Bits(e[2 - u]) ^ slopeSign);
-    const double slopeLo = FromBits(Bits(e[3 - u]) ^ slopeSign);
-    const TDd p = TwoProd(slope, d.hi);
-    const TDd h = TwoSum(main, p.hi);
+    const double slope = FromBits(Bits(e[4 - u]) ^ slopeSign);
+    const double slopeHead = FromBits(Bits(e[6 - u]) ^ slopeSign);
+    const double slopeRest = FromBits(Bits(e[7 - u]) ^ slopeSign);
+    const TDd h = FastTwoSum(main, slopeHead * d1);
     const double lo =
-        ((slopeLo * d.hi + slope * (d.lo + sinTail)) + main * cosTail) + (mainLo + p.lo + h.lo);
+        (slopeHead * d2 +
+         ((slopeRest * d.hi + slope * ((d.lo + sinTail) - 0.5 * z * d.lo)) + main * cosTail)) +
+        (mainLo + h.lo);
     double out;
     if (!Decided(FastTwoSum(h.hi, lo), kSinCosError, out)) return SlowSinCos(x, cosine);
     return WithSign(out, q.negative);

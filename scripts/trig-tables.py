@@ -68,6 +68,15 @@ def rounded(f, *args):
             raise SystemExit("undecidable: %s %r" % (f.__name__, args))
 
 
+def round_bits(v, width):
+    """v rounded to width significant bits."""
+    if v == 0:
+        return mpf(0)
+    e = int(mpmath.floor(mpmath.log(abs(v), 2)))
+    unit = mpf(2) ** (e - width + 1)
+    return mpmath.floor(v / unit + mpf(0.5)) * unit
+
+
 def fixed_words(v, frac_words, int_words=1):
     """v as little-endian 32-bit words of a fixed-point number, truncated."""
     n = int(mpmath.floor(v * mpf(2) ** (32 * frac_words)))
@@ -79,9 +88,7 @@ def cody_waite_parts(v, count, width):
     parts = []
     rest = v
     for i in range(count - 1):
-        e = int(mpmath.floor(mpmath.log(abs(rest), 2)))
-        unit = mpf(2) ** (e - width + 1)
-        p = mpmath.floor(rest / unit + mpf(0.5)) * unit
+        p = round_bits(rest, width)
         parts.append(float(p))
         rest -= p
     parts.append(nearest(rest))
@@ -136,13 +143,17 @@ def write_header():
     w("inline constexpr double kThreePiOver4 = %s;" % hexd(nearest(3 * PI / 4)))
     w("")
     n = 404
-    w("// sin(j/512) and cos(j/512) as hi + lo, for j = 0 .. %d (past pi/4)." % (n - 1))
-    w("inline constexpr double kSinCos[%d][4] = {" % n)
+    w("// For j = 0 .. %d (past pi/4): sin(j/512) as hi + lo and as a 26-bit head plus" % (n - 1))
+    w("// the rest (a head times a 26-bit number is exact), then the same of cos(j/512).")
+    w("inline constexpr double kSinCos[%d][8] = {" % n)
     for j in range(n):
         c = mpf(j) / 512
-        sh, sl = split_dd(mpmath.sin(c))
-        ch, cl = split_dd(mpmath.cos(c))
-        w("    {%s, %s, %s, %s}," % (hexd(sh), hexd(sl), hexd(ch), hexd(cl)))
+        row = []
+        for v in (mpmath.sin(c), mpmath.cos(c)):
+            hi, lo = split_dd(v)
+            head = float(round_bits(v, 26))
+            row += [hi, lo, head, nearest(v - mpf(head))]
+        w("    {%s}," % ", ".join(hexd(x) for x in row))
     w("};")
     w("")
     w("// atan(j/256) as hi + lo, for j = 0 .. 256.")

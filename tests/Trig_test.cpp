@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "MyFunc/MyFunc.h"
+#include "MyFunc/TrigProbe.h"
 #include "TestFiles.h"
 
 #ifdef VT_QUAD_REFERENCE
@@ -352,10 +353,25 @@ TEST_P(TrigSets, ExactAndSameOnEveryBuild) {
   std::vector<std::pair<double, double>> known;
   for (const THardCase& c : HardCases())
     if (c.fn == set.fn) known.emplace_back(c.a, c.b);
-  int wrong = 0, undecided = 0;
+  // The fast path's error must stay well inside the margin its rounding test
+  // assumes: a result can be right by luck where the bound is wrong.
+  static double fastHi, fastLo, fastBound;
+  static bool fastSeen;
+  MyFunc::TrigProbe::Fast = [](double hi, double lo, double bound) {
+    fastHi = hi, fastLo = lo, fastBound = bound, fastSeen = true;
+  };
+  int wrong = 0, undecided = 0, loose = 0;
   for (std::size_t i = 0; i < args.a.size(); ++i) {
     const double a = args.a[i], b = args.b[i];
+    fastSeen = false;
     const double got = Eval(set.fn, a, b);
+    if (fastSeen) {
+      const TQuad ref = fabsq(Reference(set.fn, a, b));
+      const TQuad fast = fabsq(static_cast<TQuad>(fastHi) + fastLo);
+      if (fabsq(fast - ref) > ref * (fastBound / 4) && ++loose <= 20)
+        ADD_FAILURE() << FnName(set.fn) << "(" << Hex(a) << ", " << Hex(b)
+                      << "): the fast path is off by more than a quarter of its margin";
+    }
     double want;
     if (!Nearest(Reference(set.fn, a, b), want)) {
       bool listed = false;
@@ -370,7 +386,9 @@ TEST_P(TrigSets, ExactAndSameOnEveryBuild) {
       ADD_FAILURE() << FnName(set.fn) << "(" << Hex(a) << ", " << Hex(b) << ") = " << Hex(got)
                     << ", nearest " << Hex(want);
   }
+  MyFunc::TrigProbe::Fast = nullptr;
   EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(loose, 0);
 #endif
 }
 
