@@ -10,13 +10,13 @@ table="$here/fixtures/runs/typed-runs.txt"
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 passed=0 failed=0
-while IFS='|' read -r name args out_hash dat_hash want_status; do
+while IFS='|' read -r name args out_hash dat_hash want_status host; do
   name=$(echo "$name" | xargs) args=$(echo "$args" | xargs)
   out_hash=$(echo "$out_hash" | xargs) dat_hash=$(echo "$dat_hash" | xargs)
-  want_status=$(echo "$want_status" | xargs)
+  want_status=$(echo "$want_status" | xargs) host=$(echo "$host" | xargs)
   dir="$work/$name"
   mkdir -p "$dir"
-  cp "$here/fixtures/runs/host.txt" "$dir/JWC_TEMP.TXT"
+  cp "$here/fixtures/runs/${host:-host.txt}" "$dir/JWC_TEMP.TXT"
   # shellcheck disable=SC2086
   timeout 30 "$headless" "$dir" $args >"$work/$name.log" 2>&1
   status=$?

@@ -115,7 +115,7 @@ expect_run() {
   if [ -n "$headless" ]; then
     local ref="$work/headless-$name"
     mkdir -p "$ref"
-    cp "$fixtures/host.txt" "$ref/JWC_TEMP.TXT"
+    cp "$fixtures/$(host_of "$name")" "$ref/JWC_TEMP.TXT"
     # shellcheck disable=SC2086
     timeout 30 "$headless" "$ref" $args >/dev/null 2>&1 || fail "headless run $name"
     cmp -s "$ref/JWC_TEMP.TXT" "$case_dir/JWC_TEMP.TXT" || fail "JWC_TEMP.TXT differs from the headless run"
@@ -124,6 +124,12 @@ expect_run() {
 }
 
 args_of() { grep "^$1 |" "$fixtures/typed-runs.txt" | cut -d'|' -f2 | xargs; }
+# The host's file of a row: its sixth field, host.txt when there is none.
+host_of() {
+  local host
+  host=$(grep "^$1 |" "$fixtures/typed-runs.txt" | cut -d'|' -f6 | xargs)
+  echo "${host:-host.txt}"
+}
 
 # ---- The window ----
 new_case window
@@ -144,8 +150,9 @@ for how in esc alt-n close-button alt-f4; do
 done
 
 # ---- Typed values, the same bytes as the headless run ----
-for name in picked given; do
+for name in picked given vertical oblique; do
   new_case "typed-$name"
+  cp "$fixtures/$(host_of $name)" "$case_dir/JWC_TEMP.TXT"
   # shellcheck disable=SC2046
   drive type $(args_of $name)
   expect_run $name
