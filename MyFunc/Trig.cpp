@@ -50,6 +50,12 @@ double WithSign(double magnitude, bool negative) {
   return FromBits(Bits(magnitude) | (negative ? kSignBit : 0));
 }
 
+// -1 or 1, built from the bit so that no branch is taken on a sign that is as
+// likely either way.
+double Unit(bool negative) {
+  return FromBits(0x3ff0000000000000u | (static_cast<std::uint64_t>(negative) << 63));
+}
+
 // A positive finite double as m * 2^e with m in [2^52, 2^53), subnormals included.
 struct TParts {
   std::uint64_t m;
@@ -123,7 +129,7 @@ TDd TwoProd(double a, double b) {
 // hi + lo must be normalized (hi the double nearest the sum).
 bool Decided(TDd v, double error, double& out) {
   if (TrigProbe::Fast != nullptr) TrigProbe::Fast(v.hi, v.lo, error);
-  const double margin = error * Abs(v.hi);
+  const double margin = error * v.hi;  // either sign: up and down only trade places
   const double up = v.hi + (v.lo + margin);
   const double down = v.hi + (v.lo - margin);
   if (up != down) return false;
@@ -276,8 +282,8 @@ void WideSinCos(const TWide& r, TWide& s, TWide& c) {
 // 32 bits of 2/pi from bit `first` on, bit 1 being the first after the point.
 std::uint32_t TwoOverPiWord(int first) {
   constexpr int kCount = static_cast<int>(std::size(T::kTwoOverPiBits));
-  const int at = first - 1 + 64;  // kept positive, so the division rounds down
-  const int index = at / 32 - 2;
+  const int at = first - 1 + 512;  // kept positive (first > -500), so / and % round down
+  const int index = at / 32 - 16;
   const int offset = at % 32;
   auto word = [](int i) -> std::uint64_t {
     return i >= 0 && i < kCount ? T::kTwoOverPiBits[i] : 0;
@@ -337,11 +343,10 @@ struct TQuadrant {
 };
 
 TQuadrant Quadrant(unsigned q, bool cosine, bool rNegative, bool xNegative) {
-  q += cosine ? 1 : 0;
-  TQuadrant out{(q & 1) != 0, (q & 2) != 0};
-  if (!out.useCos && rNegative) out.negative = !out.negative;
-  if (!cosine && xNegative) out.negative = !out.negative;
-  return out;
+  q += cosine ? 1u : 0u;
+  const bool useCos = (q & 1) != 0;
+  // Without branches: the signs are as likely either way.
+  return {useCos, ((q & 2) != 0) != ((!useCos && rNegative) != (!cosine && xNegative))};
 }
 
 double SlowSinCos(double x, bool cosine) {
@@ -354,18 +359,19 @@ double SlowSinCos(double x, bool cosine) {
 
 // The sine into *s and the cosine into *c, each when asked for; the tree wants
 // both of one angle, which share the reduction and the series.
+template <bool kSin, bool kCos>
 void SinCosInto(double x, double* s, double* c) {
   const double ax = Abs(x);
   if (!(ax <= 0x1p20)) {
     const bool nan = ax == kInfinity || ax != ax;
-    if (s != nullptr) *s = nan ? x - x : SlowSinCos(x, false);
-    if (c != nullptr) *c = nan ? x - x : SlowSinCos(x, true);
+    if constexpr (kSin) *s = nan ? x - x : SlowSinCos(x, false);
+    if constexpr (kCos) *c = nan ? x - x : SlowSinCos(x, true);
     return;
   }
   // sin x = x (1 - x^2/6 ...) and cos x = 1 - x^2/2 ... round to x and 1 below these.
   if (ax < 0x1p-26) {
-    if (s != nullptr) *s = x;
-    if (c == nullptr) return;
+    if constexpr (kSin) *s = x;
+    if constexpr (!kCos) return;
     if (ax < 0x1p-27) {
       *c = 1.0;
       return;
@@ -373,29 +379,30 @@ void SinCosInto(double x, double* s, double* c) {
   }
 
   // Cody and Waite's reduction: k times each part of pi/2 but the last is exact.
-  // Three parts leave r good to 2^-101; that is enough unless r is tiny.
+  // Three parts leave r good to 2^-100, enough unless r is tiny.
   const double shifted = ax * T::kTwoOverPi + kShifter;
   const double kd = shifted - kShifter;
   const auto quadrant = static_cast<unsigned>(Bits(shifted)) & 3u;
-  TDd r = TwoSum(ax - kd * T::kPiOver2Parts[0], -(kd * T::kPiOver2Parts[1]));
-  if (Abs(r.hi) >= 0x1p-25) {
+  const double a = ax - kd * T::kPiOver2Parts[0];
+  TDd r;
+  if (Abs(a) >= 0x1p-13) {  // then a outweighs k times the second part
+    r = FastTwoSum(a, -(kd * T::kPiOver2Parts[1]));
     r.lo -= kd * T::kPiOver2Parts[2] + kd * T::kPiOver2Parts[3];
   } else {
+    r = TwoSum(a, -(kd * T::kPiOver2Parts[1]));
     for (int i = 2; i < 4; ++i) {
       const TDd t = TwoSum(r.hi, -(kd * T::kPiOver2Parts[i]));
       r = {t.hi, t.lo + r.lo};
     }
     r = TwoSum(r.hi, r.lo - kd * T::kPiOver2Parts[4]);
   }
-  // |r| without a branch: the sign is as likely either way.
-  const bool rNegative = SignBit(r.hi);
-  const std::uint64_t rSign = Bits(r.hi) & kSignBit;
-  r = {FromBits(Bits(r.hi) ^ rSign), FromBits(Bits(r.lo) ^ rSign)};
-
-  // r = j/512 + d, |d| <= 1/1024: sin(j/512 + d) from the table and short series.
-  // d.lo may be far above an ulp of d.hi: its share of d^3/6 is kept too.
+  // r = c + d, c = j/512 nearest r, |d| <= 1/1024: sin(c + d) from the table of
+  // sin |c| and cos |c| and short series. d.lo may be far above an ulp of d.hi: its
+  // share of d^3/6 is kept too.
   const double jShifted = r.hi * 512.0 + kShifter;
-  const auto j = static_cast<unsigned>(Bits(jShifted)) & 511u;
+  const auto jBits =
+      static_cast<std::int64_t>(Bits(jShifted) & kFractionMask) - (std::int64_t{1} << 51);
+  const bool cNegative = jBits < 0;
   const TDd d{r.hi - (jShifted - kShifter) * (1.0 / 512), r.lo};
   const double z = d.hi * d.hi;
   const double sinTail = d.hi * z * (-1.0 / 6 + z * (1.0 / 120 - z * (1.0 / 5040)));
@@ -403,17 +410,20 @@ void SinCosInto(double x, double* s, double* c) {
   // d = d1 + d2 with d1 of 26 bits and d2 of 27, so a 26-bit head times each is exact.
   double d1, d2;
   Split(d.hi, d1, d2);
-  const double* e = T::kSinCos[j];
+  const double* e = T::kSinCos[(jBits ^ (jBits >> 63)) - (jBits >> 63)];
   auto result = [&](bool cosine) {
-    const TQuadrant q = Quadrant(quadrant, cosine, rNegative, SignBit(x));
-    // sin: S + C d + S cosTail + C sinTail;  cos: C - S d + C cosTail - S sinTail.
+    const TQuadrant q = Quadrant(quadrant, cosine, false, SignBit(x));
+    // sin: S + C d + S cosTail + C sinTail;  cos: C - S d + C cosTail - S sinTail,
+    // with S = sin c and C = cos c. The signs are multiplied in, built from bits,
+    // as either is as likely as the other; none of them waits for d.
     const int u = q.useCos ? 4 : 0;
-    const std::uint64_t slopeSign = q.useCos ? kSignBit : 0;
-    const double main = e[u];
-    const double mainLo = e[u + 1];
-    const double slope = FromBits(Bits(e[4 - u]) ^ slopeSign);
-    const double slopeHead = FromBits(Bits(e[6 - u]) ^ slopeSign);
-    const double slopeRest = FromBits(Bits(e[7 - u]) ^ slopeSign);
+    const double mainUnit = Unit(!q.useCos && cNegative);
+    const double slopeUnit = Unit(q.useCos && !cNegative);
+    const double main = e[u] * mainUnit;
+    const double mainLo = e[u + 1] * mainUnit;
+    const double slope = e[4 - u] * slopeUnit;
+    const double slopeHead = e[6 - u] * slopeUnit;
+    const double slopeRest = e[7 - u] * slopeUnit;
     const TDd h = FastTwoSum(main, slopeHead * d1);
     const double lo =
         (slopeHead * d2 +
@@ -421,10 +431,12 @@ void SinCosInto(double x, double* s, double* c) {
         (mainLo + h.lo);
     double out;
     if (!Decided(FastTwoSum(h.hi, lo), kSinCosError, out)) return SlowSinCos(x, cosine);
-    return WithSign(out, q.negative);
+    return out * Unit(q.negative);
   };
-  if (s != nullptr && ax >= 0x1p-26) *s = result(false);
-  if (c != nullptr) *c = result(true);
+  if constexpr (kSin) {
+    if (ax >= 0x1p-26) *s = result(false);
+  }
+  if constexpr (kCos) *c = result(true);
 }
 
 // --- Arc tangent
@@ -561,19 +573,19 @@ double ArcTanPositive(double ay, double ax, bool xNegative) {
 }  // namespace
 
 double Sin(double x) noexcept {
-  double s;
-  SinCosInto(x, &s, nullptr);
+  double s = 0;
+  SinCosInto<true, false>(x, &s, nullptr);
   return s;
 }
 
 double Cos(double x) noexcept {
-  double c;
-  SinCosInto(x, nullptr, &c);
+  double c = 0;
+  SinCosInto<false, true>(x, nullptr, &c);
   return c;
 }
 
 void SinCos(double x, double& s, double& c) noexcept {
-  SinCosInto(x, &s, &c);
+  SinCosInto<true, true>(x, &s, &c);
 }
 
 double ArcTan2(double y, double x) noexcept {

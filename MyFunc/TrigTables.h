@@ -44,7 +44,7 @@ inline constexpr double kThreePiOver4 = 0x1.2d97c7f3321d2p+1;
 
 // For j = 0 .. 403 (past pi/4): sin(j/512) as hi + lo and as a 26-bit head plus
 // the rest (a head times a 26-bit number is exact), then the same of cos(j/512).
-inline constexpr double kSinCos[404][8] = {
+alignas(64) inline constexpr double kSinCos[404][8] = {
     {0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x1.0000000000000p+0, 0x0.0p+0, 0x1.0000000000000p+0,
      0x0.0p+0},
     {0x1.ffffeaaaaaeefp-10, -0x1.117917911ca00p-66, 0x1.ffffea8000000p-10, 0x1.5557777774374p-37,

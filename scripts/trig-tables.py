@@ -145,7 +145,7 @@ def write_header():
     n = 404
     w("// For j = 0 .. %d (past pi/4): sin(j/512) as hi + lo and as a 26-bit head plus" % (n - 1))
     w("// the rest (a head times a 26-bit number is exact), then the same of cos(j/512).")
-    w("inline constexpr double kSinCos[%d][8] = {" % n)
+    w("alignas(64) inline constexpr double kSinCos[%d][8] = {" % n)
     for j in range(n):
         c = mpf(j) / 512
         row = []
