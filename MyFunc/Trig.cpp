@@ -137,6 +137,14 @@ bool Decided(TDd v, double error, double& out) {
   return true;
 }
 
+// The same for b of at most 26 significant bits, which needs no split.
+TDd TwoProdShort(double a, double b) {
+  const double p = a * b;
+  double ah, al;
+  Split(a, ah, al);
+  return {p, (ah * b - p) + al * b};
+}
+
 // --- Wide fixed-point numbers for the slow path: 11 fraction words, least
 // significant first, then one integer word. Values are never negative.
 
@@ -527,47 +535,62 @@ double SlowArcTan(TParts n, TParts d, TDd start, TOctant oct) {
 // atan2 for finite positive y and x.
 double ArcTanPositive(double ay, double ax, bool xNegative) {
   const TOctant oct{ay > ax, xNegative};
-  const TParts n = Decompose(oct.swapped ? ax : ay);
-  const TParts d = Decompose(oct.swapped ? ay : ax);
-  const int et = n.e - d.e;  // t = n/d lies in [2^(et-1), 2^(et+1))
-  if (et < -62) {
-    // pi/2 +- t and pi - t round as pi/2 and pi do.
-    if (oct.swapped) return T::kPiOver2Hi;
-    if (xNegative) return T::kPiHi;
-    return TinyQuotient(n, d);
+  double sn = oct.swapped ? ax : ay;
+  double sd = oct.swapped ? ay : ax;
+  // Most pairs need no scaling: their exact products below neither overflow nor
+  // lose bits. The others are scaled so that sd lies in [1, 2).
+  if (!(sd <= 0x1p400 && sd >= 0x1p-400 && sn >= sd * 0x1p-61)) {
+    const TParts n = Decompose(sn);
+    const TParts d = Decompose(sd);
+    const int et = n.e - d.e;  // t = n/d lies in [2^(et-1), 2^(et+1))
+    if (et < -62) {
+      // pi/2 +- t and pi - t round as pi/2 and pi do.
+      if (oct.swapped) return T::kPiOver2Hi;
+      if (xNegative) return T::kPiHi;
+      return TinyQuotient(n, d);
+    }
+    sn = Compose(n.m, et - 52);
+    sd = Compose(d.m, -52);
   }
-  // t = n/d as th + tl, from n and d scaled so that d lies in [1, 2).
-  const double sn = Compose(n.m, et - 52);
-  const double sd = Compose(d.m, -52);
+  // t = n/d as th + tl.
+  // The low words only need a relative error of 2^-52: they take a reciprocal
+  // computed beside the quotient, not a second division after it.
   const double th = sn / sd;
+  const double sdInverse = 1.0 / sd;
   const TDd back = TwoProd(th, sd);
-  const double tl = ((sn - back.hi) - back.lo) / sd;
+  const double tl = ((sn - back.hi) - back.lo) * sdInverse;
 
   // atan t = atan c + atan s, c = j/256 nearest t, s = (t - c) / (1 + t c), |s| <= 2^-9.
   const int j = NearestInt(th * 256.0);
   const double c = j * (1.0 / 256);
-  const TDd tc = TwoProd(th, c);
+  const TDd tc = TwoProdShort(th, c);
   const TDd den = FastTwoSum(1.0, tc.hi);
   const double denLo = den.lo + (tc.lo + tl * c);
   const double num = th - c;
   const double sh = num / den.hi;
+  const double denInverse = 1.0 / den.hi;
   const TDd q = TwoProd(sh, den.hi);
-  const double sl = (((num - q.hi) - q.lo) + tl - sh * denLo) / den.hi;
+  const double sl = (((num - q.hi) - q.lo) + tl - sh * denLo) * denInverse;
   const double z = sh * sh;
   const double tail = sh * z * (-1.0 / 3 + z * (0.2 + z * (-1.0 / 7 + z * (1.0 / 9))));
   const TDd h = FastTwoSum(T::kAtan[j][0], sh);
   TDd a = FastTwoSum(h.hi, ((tail - sl * z) + sl) + (T::kAtan[j][1] + h.lo));
   const TDd start = a;
-  if (oct.swapped || xNegative) {
-    const bool plus = oct.swapped && xNegative;
-    const double offHi = oct.swapped ? T::kPiOver2Hi : T::kPiHi;
-    const double offLo = oct.swapped ? T::kPiOver2Lo : T::kPiLo;
-    const TDd s = FastTwoSum(offHi, plus ? a.hi : -a.hi);
-    a = FastTwoSum(s.hi, s.lo + (offLo + (plus ? a.lo : -a.lo)));
-  }
+  // offset + sign * atan t, from a table rather than branches: the octant is as
+  // likely one as another. The offset 0 leaves a as it is.
+  struct TOffset {
+    double hi, lo, sign;
+  };
+  static constexpr TOffset kOffsets[4] = {{0, 0, 1},
+                                          {T::kPiHi, T::kPiLo, -1},
+                                          {T::kPiOver2Hi, T::kPiOver2Lo, -1},
+                                          {T::kPiOver2Hi, T::kPiOver2Lo, 1}};
+  const TOffset& off = kOffsets[(oct.swapped ? 2 : 0) + (xNegative ? 1 : 0)];
+  const TDd sum = FastTwoSum(off.hi, off.sign * a.hi);
+  a = FastTwoSum(sum.hi, sum.lo + (off.lo + off.sign * a.lo));
   double out;
   if (Decided(a, kArcTanError, out)) return out;
-  return SlowArcTan(n, d, start, oct);
+  return SlowArcTan(Decompose(sn), Decompose(sd), start, oct);
 }
 
 }  // namespace
