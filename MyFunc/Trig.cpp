@@ -369,18 +369,22 @@ double SlowSinCos(double x, bool cosine) {
 // both of one angle, which share the reduction and the series.
 template <bool kSin, bool kCos>
 void SinCosInto(double x, double* s, double* c) {
-  const double ax = Abs(x);
-  if (!(ax <= 0x1p20)) {
-    const bool nan = ax == kInfinity || ax != ax;
+  // The fast path works on x itself, of either sign (k and the quadrant are then
+  // negative or positive alike), and compares rather than takes |x|: both stay in
+  // the floating-point registers.
+  if (!(x <= 0x1p20 && x >= -0x1p20)) {
+    const bool nan = x == kInfinity || x == -kInfinity || x != x;
     if constexpr (kSin) *s = nan ? x - x : SlowSinCos(x, false);
     if constexpr (kCos) *c = nan ? x - x : SlowSinCos(x, true);
     return;
   }
   // sin x = x (1 - x^2/6 ...) and cos x = 1 - x^2/2 ... round to x and 1 below these.
-  if (ax < 0x1p-26) {
+  // (By squares: one comparison, not a branch on the sign.)
+  const bool tiny = x * x < 0x1p-52;
+  if (tiny) {
     if constexpr (kSin) *s = x;
     if constexpr (!kCos) return;
-    if (ax < 0x1p-27) {
+    if (x * x < 0x1p-54) {
       *c = 1.0;
       return;
     }
@@ -388,12 +392,12 @@ void SinCosInto(double x, double* s, double* c) {
 
   // Cody and Waite's reduction: k times each part of pi/2 but the last is exact.
   // Three parts leave r good to 2^-100, enough unless r is tiny.
-  const double shifted = ax * T::kTwoOverPi + kShifter;
+  const double shifted = x * T::kTwoOverPi + kShifter;
   const double kd = shifted - kShifter;
   const auto quadrant = static_cast<unsigned>(Bits(shifted)) & 3u;
-  const double a = ax - kd * T::kPiOver2Parts[0];
+  const double a = x - kd * T::kPiOver2Parts[0];
   TDd r;
-  if (Abs(a) >= 0x1p-13) {  // then a outweighs k times the second part
+  if (a * a >= 0x1p-26) {  // |a| >= 2^-13 outweighs k times the second part
     r = FastTwoSum(a, -(kd * T::kPiOver2Parts[1]));
     r.lo -= kd * T::kPiOver2Parts[2] + kd * T::kPiOver2Parts[3];
   } else {
@@ -420,7 +424,7 @@ void SinCosInto(double x, double* s, double* c) {
   Split(d.hi, d1, d2);
   const double* e = T::kSinCos[(jBits ^ (jBits >> 63)) - (jBits >> 63)];
   auto result = [&](bool cosine) {
-    const TQuadrant q = Quadrant(quadrant, cosine, false, SignBit(x));
+    const TQuadrant q = Quadrant(quadrant, cosine, false, false);
     // sin: S + C d + S cosTail + C sinTail;  cos: C - S d + C cosTail - S sinTail,
     // with S = sin c and C = cos c. The signs are multiplied in, built from bits,
     // as either is as likely as the other; none of them waits for d.
@@ -442,7 +446,7 @@ void SinCosInto(double x, double* s, double* c) {
     return out * Unit(q.negative);
   };
   if constexpr (kSin) {
-    if (ax >= 0x1p-26) *s = result(false);
+    if (!tiny) *s = result(false);
   }
   if constexpr (kCos) *c = result(true);
 }
