@@ -126,7 +126,8 @@ TDd TwoProd(double a, double b) {
 }
 
 // The double nearest every value within error * |hi| of hi + lo, when there is one.
-// hi + lo must be normalized (hi the double nearest the sum).
+// lo need not be below an ulp of hi: with |lo| <= 2^-16 |hi|, rounding lo +- margin
+// moves the ends by 2^-69 |hi| at most, which the margins allow for.
 bool Decided(TDd v, double error, double& out) {
   if (TrigProbe::Fast != nullptr) TrigProbe::Fast(v.hi, v.lo, error);
   const double margin = error * v.hi;  // either sign: up and down only trade places
@@ -442,7 +443,7 @@ void SinCosInto(double x, double* s, double* c) {
          ((slopeRest * d.hi + slope * ((d.lo + sinTail) - 0.5 * z * d.lo)) + main * cosTail)) +
         (mainLo + h.lo);
     double out;
-    if (!Decided(FastTwoSum(h.hi, lo), kSinCosError, out)) return SlowSinCos(x, cosine);
+    if (!Decided({h.hi, lo}, kSinCosError, out)) return SlowSinCos(x, cosine);
     return out * Unit(q.negative);
   };
   if constexpr (kSin) {
@@ -578,7 +579,7 @@ double ArcTanPositive(double ay, double ax, bool xNegative) {
   const double z = sh * sh;
   const double tail = sh * z * (-1.0 / 3 + z * (0.2 + z * (-1.0 / 7 + z * (1.0 / 9))));
   const TDd h = FastTwoSum(T::kAtan[j][0], sh);
-  TDd a = FastTwoSum(h.hi, ((tail - sl * z) + sl) + (T::kAtan[j][1] + h.lo));
+  TDd a{h.hi, ((tail - sl * z) + sl) + (T::kAtan[j][1] + h.lo)};
   const TDd start = a;
   // offset + sign * atan t, from a table rather than branches: the octant is as
   // likely one as another. The offset 0 leaves a as it is.
@@ -591,7 +592,7 @@ double ArcTanPositive(double ay, double ax, bool xNegative) {
                                           {T::kPiOver2Hi, T::kPiOver2Lo, 1}};
   const TOffset& off = kOffsets[(oct.swapped ? 2 : 0) + (xNegative ? 1 : 0)];
   const TDd sum = FastTwoSum(off.hi, off.sign * a.hi);
-  a = FastTwoSum(sum.hi, sum.lo + (off.lo + off.sign * a.lo));
+  a = {sum.hi, sum.lo + (off.lo + off.sign * a.lo)};
   double out;
   if (Decided(a, kArcTanError, out)) return out;
   return SlowArcTan(Decompose(sn), Decompose(sd), start, oct);
