@@ -4,7 +4,7 @@
 //
 // Each function first evaluates its result as a double-double whose relative error
 // stays below 2^-70, and returns it when both ends of that error interval round to
-// the same double; that decides all but about one call in 2^16. The rest, and the
+// the same double; that decides all but one call in 10,000 or so. The rest, and the
 // sines and cosines of arguments beyond 2^20, take a slow path in wide fixed-point
 // integer arithmetic (352 fraction bits), far closer than any double's sine, cosine
 // or arc tangent comes to a rounding boundary.
