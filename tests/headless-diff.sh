@@ -31,8 +31,10 @@ run() {
   shift
   local dir=$1
   shift
+  local log=$dir.log
   [ "${#cmd[@]}" -gt 1 ] && dir="Z:$dir"
-  timeout 120 "${cmd[@]}" "$dir" "$@" >/dev/null 2>&1
+  timeout 120 "${cmd[@]}" "$dir" "$@" >"$log" 2>&1
+  echo "exit $?" >>"$log"
 }
 
 passed=0 failed=0
@@ -53,6 +55,10 @@ while IFS='|' read -r name host args; do
   else
     failed=$((failed + 1))
     echo "FAIL $name ($host, $args):"
+    for side in a b; do
+      echo "  runner $side: $(tail -n 3 "$work/$name/$side.log" | tr '\n' ' ')"
+      echo "    $(ls -l "$work/$name/$side" | tail -n +2 | awk '{print $5, $9}' | tr '\n' ' ')"
+    done
     diff <(tr -d '\r' <"$work/$name/a/JWC_TEMP.TXT") <(tr -d '\r' <"$work/$name/b/JWC_TEMP.TXT") | head -6
   fi
 done < <(grep -v '^#' "$fixtures/headless-runs.txt" | grep '|')
