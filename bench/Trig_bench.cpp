@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kPi = 3.1415926535897932385;
+using MyFunc::kPi;
 
 // Every direction of a 15-level tree at half angle 25 degrees, in the order the
 // branches take them.

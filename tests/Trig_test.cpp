@@ -33,7 +33,7 @@ using MyFunc::Sin;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.1415926535897932385;
+using MyFunc::kPi;
 
 std::uint64_t Bits(double x) {
   return std::bit_cast<std::uint64_t>(x);
