@@ -2,6 +2,7 @@
 // its window, reads its controls, types and presses keys, and waits for it to end.
 //
 //   driver SCENARIO EXE CWD [ARGS...]
+//   driver held EXE CWD EXCHANGE_FILE
 //
 // Prints one line per check ("ok ..." or "FAIL ..."), exits 0 when all passed.
 // Every wait is bounded; a tree.exe that does not end is terminated.
@@ -141,7 +142,7 @@ RECT InParent(HWND h) {
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-bool Start(Run& run, const std::wstring& exe, const std::wstring& cwd) {
+bool Launch(Run& run, const std::wstring& exe, const std::wstring& cwd) {
   std::wstring cmd = L"\"" + exe + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -153,6 +154,11 @@ bool Start(Run& run, const std::wstring& exe, const std::wstring& cwd) {
   }
   std::printf("pid %lu\n", run.pi.dwProcessId);
   std::fflush(stdout);
+  return true;
+}
+
+bool Start(Run& run, const std::wstring& exe, const std::wstring& cwd) {
+  if (!Launch(run, exe, cwd)) return false;
   const bool found = WaitFor(
       [&] {
         EnumWindows(FindForm, reinterpret_cast<LPARAM>(&run));
@@ -196,11 +202,11 @@ void Finish(Run& run, DWORD ms = 10000) {
   CloseHandle(run.pi.hProcess);
 }
 
-bool Foreground(const Run& run) {
+bool Foreground(HWND window) {
   return WaitFor(
       [&] {
-        if (GetForegroundWindow() == run.form) return true;
-        SetForegroundWindow(run.form);
+        if (GetForegroundWindow() == window) return true;
+        SetForegroundWindow(window);
         return false;
       },
       3000);
@@ -339,7 +345,7 @@ void Window(Run& run) {
 }
 
 void Keyboard(Run& run, const std::string& end) {
-  Check(Foreground(run), "the dialog is in the foreground");
+  Check(Foreground(run.form), "the dialog is in the foreground");
   WaitFor([&] { return run.Focus() == run.Get("Edit1"); }, 3000);
   Check(run.Focus() == run.Get("Edit1"), "the focus starts in Edit1");
   if (end == "tab-enter") {
@@ -383,7 +389,7 @@ void Keyboard(Run& run, const std::string& end) {
 
 // Types the values by keyboard, Tab by Tab, then presses Enter.
 void Typed(Run& run, const std::vector<std::wstring>& v) {
-  Check(Foreground(run), "the dialog is in the foreground");
+  Check(Foreground(run.form), "the dialog is in the foreground");
   WaitFor([&] { return run.Focus() == run.Get("Edit1"); }, 3000);
   Check(run.Focus() == run.Get("Edit1"), "the focus starts in Edit1");
   TypeInto(run, "Edit1", v[0]);
@@ -463,6 +469,89 @@ void Stored(Run& run, const std::vector<std::wstring>& v) {
   Click(run.Get("Button1"));
 }
 
+// The host's file held open by another program that shares nothing: tree.exe cannot
+// read it, says so under the application's title instead of showing the dialog, and
+// ends once the box is answered. The file is let go before that, so the closing write
+// has its way.
+struct Box {
+  DWORD pid;
+  HWND hwnd = nullptr;
+};
+
+BOOL CALLBACK FindBox(HWND h, LPARAM lp) {
+  auto* box = reinterpret_cast<Box*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid == box->pid && IsWindowVisible(h) && ClassOf(h) == L"#32770") {
+    box->hwnd = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool Says(HWND box, const std::wstring& text) {
+  for (HWND h : Descendants(box))
+    if (_wcsicmp(ClassOf(h).c_str(), L"Static") == 0 && TextOf(h) == text) return true;
+  return false;
+}
+
+int Held(const std::wstring& exe, const std::wstring& cwd, const std::wstring& file) {
+  HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  Check(held != INVALID_HANDLE_VALUE, "JWC_TEMP.TXT held open, shared with no one");
+  Run run;
+  if (!Launch(run, exe, cwd)) {
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    return 1;
+  }
+  Box box{run.pi.dwProcessId};
+  WaitFor(
+      [&] {
+        EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
+        return box.hwnd != nullptr || !run.Alive();
+      },
+      15000);
+  Check(box.hwnd != nullptr, "the message box appears");
+  if (box.hwnd) {
+    Check(TextOf(box.hwnd) == L"Vexmor－ツリー線",
+          "the box is titled Vexmor－ツリー線 (got " + Utf8(TextOf(box.hwnd)) + ")");
+    Check(Says(box.hwnd, L"JWC_TEMP.TXT を最後まで読み込めなかったため、作図しませんでした。"),
+          "the box says the file could not be read to its end");
+    EnumWindows(FindForm, reinterpret_cast<LPARAM>(&run));
+    Check(run.form == nullptr, "the dialog is not shown with the box");
+  }
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+  if (box.hwnd) {
+    Check(Foreground(box.hwnd), "the box is in the foreground");
+    Press(VK_RETURN);
+    Check(WaitFor([&] { return !IsWindow(box.hwnd); }, 5000), "Enter closes the box");
+    // Nor afterwards: the run ends without asking anything.
+    WaitFor(
+        [&] {
+          EnumWindows(FindForm, reinterpret_cast<LPARAM>(&run));
+          return run.form != nullptr || !run.Alive();
+        },
+        10000);
+    Check(run.form == nullptr, "the dialog is not shown after the box");
+  }
+  Finish(run);
+  return g_failures == 0 ? 0 : 1;
+}
+
+// Wine answers GetCursorPos from its own record for a moment after a move and asks
+// the X server only later, and the server may not have the warp yet (or may have
+// refused it). The cursor is where it was sent once a query made well after the move
+// still finds it there; only then does a new process see the same place.
+bool PlaceCursor(int x, int y) {
+  for (int tries = 0; tries < 20; ++tries) {
+    SetCursorPos(x, y);
+    Sleep(250);
+    POINT now{};
+    if (GetCursorPos(&now) && now.x == x && now.y == y) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -478,11 +567,12 @@ int wmain(int argc, wchar_t** argv) {
     cx = _wtoi(args[0].c_str());
     cy = _wtoi(args[1].c_str());
   }
-  SetCursorPos(cx, cy);
-  POINT now{};
-  GetCursorPos(&now);
-  Check(now.x == cx && now.y == cy,
-        "cursor set to " + std::to_string(cx) + "," + std::to_string(cy));
+  Check(PlaceCursor(cx, cy), "cursor set to " + std::to_string(cx) + "," + std::to_string(cy));
+  if (scenario == L"held") {
+    if (args.size() == 1) return Held(argv[2], argv[3], args[0]);
+    Check(false, "held takes the exchange file's path");
+    return 1;
+  }
 
   Run run;
   if (!Start(run, argv[2], argv[3])) {

@@ -86,7 +86,11 @@ drive() {
   local rc=$?
   kill_leftovers "$exe_win"
   grep -v '^ok\|^pid' "$log" | sed 's/^/  /'
-  grep -q '^ok the dialog appears' "$log" || fail "the dialog never appeared"
+  if [ "$scenario" = held ]; then
+    grep -q '^ok the message box appears' "$log" || fail "the message box never appeared"
+  else
+    grep -q '^ok the dialog appears' "$log" || fail "the dialog never appeared"
+  fi
   [ $rc -eq 0 ] || fail "driver $scenario (exit $rc)"
 }
 
@@ -165,11 +169,31 @@ drive invalid
 expect_hq; expect_no_settings
 end_case
 
+# ---- The host's file held open by another program ----
+new_case held-file
+drive held "$(vt_winpath "$case_dir/JWC_TEMP.TXT")"
+expect_hq; expect_no_settings
+[ -z "$(find "$case_dir" -name 'JWC_TEMP.TXT.~*')" ] || fail "a temporary file was left behind"
+end_case
+
+# pointer_at X Y: moves the X pointer and waits until the server reports it there, so
+# that tree.exe finds it there whenever it asks.
+pointer_at() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    xdotool mousemove "$1" "$2" 2>/dev/null
+    [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" = "x:$1 y:$2" ] && return 0
+    sleep 0.1
+  done
+  fail "the pointer could not be moved to $1,$2"
+}
+
 # ---- Placement at the cursor (Xvfb's screen is the monitor) ----
 for at in "$((screen_w / 2)) $((screen_h / 2)) centre" "$((screen_w - 1)) $((screen_h / 2)) right" \
   "$((screen_w / 2)) $((screen_h - 1)) bottom" "0 0 top-left"; do
   set -- $at
   new_case "place-$3"
+  pointer_at "$1" "$2"
   drive place "$1" "$2"
   expect_hq
   end_case

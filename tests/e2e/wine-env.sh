@@ -6,7 +6,7 @@
 
 vt_need_wine() {
   vt_need_packages wine wine64 xvfb x11-apps imagemagick fonts-ipafont-gothic \
-    binutils-mingw-w64-x86-64 x11-utils locales || return 1
+    binutils-mingw-w64-x86-64 x11-utils xdotool locales || return 1
   VT_WINE=$(command -v wine-stable || command -v wine)
   VT_WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
