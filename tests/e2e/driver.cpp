@@ -538,18 +538,20 @@ int Held(const std::wstring& exe, const std::wstring& cwd, const std::wstring& f
   return g_failures == 0 ? 0 : 1;
 }
 
-// Wine answers GetCursorPos from its own record for a moment after a move and asks
-// the X server only later, and the server may not have the warp yet (or may have
-// refused it). The cursor is where it was sent once a query made well after the move
-// still finds it there; only then does a new process see the same place.
-bool PlaceCursor(int x, int y) {
+// Wine keeps its own record of the cursor and asks the X server only once that record
+// is some time old. A new desktop's record says 0,0 wherever the X pointer is, and a
+// move to the place the record already holds never reaches the X server: each try
+// goes one pixel aside first. The cursor is placed once a query made well after the
+// move finds it there, which a new process then sees as well.
+POINT PlaceCursor(int x, int y) {
+  POINT now{-1, -1};
   for (int tries = 0; tries < 20; ++tries) {
+    SetCursorPos(x > 0 ? x - 1 : x + 1, y);
     SetCursorPos(x, y);
     Sleep(250);
-    POINT now{};
-    if (GetCursorPos(&now) && now.x == x && now.y == y) return true;
+    if (GetCursorPos(&now) && now.x == x && now.y == y) break;
   }
-  return false;
+  return now;
 }
 
 }  // namespace
@@ -567,7 +569,10 @@ int wmain(int argc, wchar_t** argv) {
     cx = _wtoi(args[0].c_str());
     cy = _wtoi(args[1].c_str());
   }
-  Check(PlaceCursor(cx, cy), "cursor set to " + std::to_string(cx) + "," + std::to_string(cy));
+  const POINT at = PlaceCursor(cx, cy);
+  Check(at.x == cx && at.y == cy, "cursor set to " + std::to_string(cx) + "," + std::to_string(cy) +
+                                      " (found at " + std::to_string(at.x) + "," +
+                                      std::to_string(at.y) + ")");
   if (scenario == L"held") {
     if (args.size() == 1) return Held(argv[2], argv[3], args[0]);
     Check(false, "held takes the exchange file's path");

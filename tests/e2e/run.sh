@@ -177,7 +177,7 @@ expect_hq; expect_no_settings
 end_case
 
 # pointer_at X Y: moves the X pointer and waits until the server reports it there, so
-# that tree.exe finds it there whenever it asks.
+# that tree.exe finds it there whenever it asks, and not only the driver.
 pointer_at() {
   local i
   for ((i = 0; i < 50; i++)); do

@@ -79,10 +79,12 @@ vt_wine_none_left() {
 }
 
 # vt_start_xvfb WIDTHxHEIGHT: starts Xvfb on a free display; sets DISPLAY and VT_XVFB_PID.
+# -noreset: when its last client leaves, between two programs, the server keeps its
+# state instead of starting afresh, so the pointer stays where it was put.
 vt_start_xvfb() {
   local size=${1:-1280x1024} fd_file
   fd_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fd_file" >/dev/null 2>&1 &
   VT_XVFB_PID=$!
   local i
   for ((i = 0; i < 100; i++)); do
