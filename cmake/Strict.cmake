@@ -22,6 +22,11 @@ endfunction()
 function(vt_module name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  # Consumers include "MyFunc/MyFunc.h" and "JwwGaibu/JwwGaibu.h" in the tree and once
+  # installed alike.
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                                            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  # The headers need C++17 (string_view, filesystem); the module itself builds as C++20.
+  target_compile_features(${name} PUBLIC cxx_std_17)
   vt_strict(${name})
 endfunction()

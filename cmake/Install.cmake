@@ -1,0 +1,30 @@
+# `cmake --install` gives other tools of the host the exchange-file module: the headers
+# of MyFunc and JwwGaibu, their static libraries and a package config, so that a tool
+# does find_package(JwwGaibu) and links JwwGaibu::JwwGaibu. The toolkit, the dialog and
+# the tests stay out of the package.
+include(CMakePackageConfigHelpers)
+
+# Headers that only the module's own sources include.
+set(vt_private_headers MyFunc/FloatDigits.h JwwGaibu/JwwTokens.h)
+
+foreach(module IN ITEMS MyFunc JwwGaibu)
+  file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/${module}/*.h)
+  list(REMOVE_ITEM headers ${vt_private_headers})
+  list(TRANSFORM headers PREPEND ${PROJECT_SOURCE_DIR}/)
+  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${module})
+endforeach()
+
+install(TARGETS MyFunc JwwGaibu EXPORT JwwGaibuTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+set(vt_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/JwwGaibu)
+install(EXPORT JwwGaibuTargets NAMESPACE JwwGaibu:: DESTINATION ${vt_package_dir})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/JwwGaibuConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/JwwGaibuConfig.cmake INSTALL_DESTINATION ${vt_package_dir})
+# The module's names and records are its interface: a new major version may change them.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/JwwGaibuConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/JwwGaibuConfig.cmake
+              ${PROJECT_BINARY_DIR}/JwwGaibuConfigVersion.cmake
+        DESTINATION ${vt_package_dir})
