@@ -300,4 +300,72 @@ void OutLine(double x1, double y1, double x2, double y2);
 std::int32_t MapPenColor(std::int32_t color);
 std::int32_t MapLineType(std::int32_t lineType);
 
+// ==== For tools that read the model ============================================
+// Not used by the reader or the writer: walks over the stored elements and the
+// conversion of the module's texts to Unicode.
+
+// The kind's name for people and formats ("line", "circle", ... "sg"); empty outside
+// 1 to 15.
+std::string_view EntKindName(std::int32_t kind) noexcept;
+
+// The head of the element that an EntOrder entry names; null when the entry names no
+// stored element.
+const TJwwEntHead* EntHeadOf(const TJwwEntRef& ref) noexcept;
+
+// Calls f(record) with the record that `ref` names, typed by its kind (const
+// TJwwEntLine& for kind 1, ..., const TJwwEntSg& for kind 15): a generic lambda or an
+// overload set takes them all. False, and f is not called, when `ref` names no stored
+// element.
+template <class F>
+bool VisitEnt(const TJwwEntRef& ref, F&& f) {
+  bool found = false;
+  auto at = [&](const auto& list) {
+    found = ref.Index >= 0 && ref.Index < list.Count();
+    if (found) f(list[ref.Index]);
+  };
+  // clang-format off
+  switch (ref.Kind) {
+    case 1: at(EntLines); break;
+    case 2: at(EntCircles); break;
+    case 3: at(EntArcs); break;
+    case 4: at(EntTexts); break;
+    case 5: at(EntPoints); break;
+    case 6: at(EntPointsEx); break;
+    case 7: at(EntMsgs); break;
+    case 8: at(EntBlks); break;
+    case 9: at(EntSolids2); break;
+    case 10: at(EntSolids3); break;
+    case 11: at(EntSolids4); break;
+    case 12: at(EntScs); break;
+    case 13: at(EntSes); break;
+    case 14: at(EntSos); break;
+    case 15: at(EntSgs); break;
+    default: break;
+  }
+  // clang-format on
+  return found;
+}
+
+// Calls f(ref, record) for each entry of EntOrder in file order, the record as for
+// VisitEnt. Entries that name no stored element are skipped.
+template <class F>
+void ForEachEntInOrder(F&& f) {
+  for (std::int32_t i = 0; i < EntOrder.Count(); ++i) {
+    const TJwwEntRef ref = EntOrder[i];
+    VisitEnt(ref, [&](const auto& record) { f(ref, record); });
+  }
+}
+
+// The character at byte `pos` of a module text read as code page 932: its Unicode
+// code point, with `pos` moved past its one or two bytes; or -1 for a byte that does
+// not convert (0x80, 0xA0, 0xFD to 0xFF, a lead byte without a trail byte that pairs
+// with it), with `pos` moved past that byte alone. `pos` must be below text.size().
+std::int32_t NextJwwChar(std::string_view text, std::size_t& pos) noexcept;
+
+// The text as UTF-8; each byte that does not convert becomes U+FFFD.
+std::string JwwTextToUtf8(std::string_view text);
+
+// Appends code point `c` (0 to 0x10FFFF, not a surrogate) as UTF-8.
+void AppendUtf8(std::string& out, std::int32_t c);
+
 }  // namespace JwwGaibu
