@@ -136,6 +136,7 @@ step "windows x64 build" windows mingw-x64
 step "windows x86 build" windows mingw-x86
 step "windows x64 tests under wine" windows_tests mingw-x64
 step "windows x86 tests under wine" windows_tests mingw-x86
+step "library: installed package, examples from outside" bash scripts/test-library.sh
 step "run under wine (scripts/run-windows.sh)" run_windows
 step "wine processes ended" wine_ended
 step "release reproducible" release_reproducible

@@ -1,0 +1,64 @@
+// rect: an external tool without a dialog. It draws the rectangle spanned by the two
+// points the user picked, in the user's current attributes; with fewer than two
+// picked points it leaves the host "hq", which draws nothing.
+//
+// The host writes JWC_TEMP.TXT beside the program, starts it without arguments and
+// reads the same file back when it has ended.
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+#include "JwwGaibu/JwwGaibu.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+std::filesystem::path ProgramDir() {
+#ifdef _WIN32
+  wchar_t path[MAX_PATH * 4];
+  const DWORD n = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+  return std::filesystem::path(std::wstring(path, n)).parent_path();
+#else
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+#endif
+}
+
+// False when the file could not be written.
+bool Run() {
+  using namespace JwwGaibu;
+  const std::filesystem::path file = ProgramDir() / "JWC_TEMP.TXT";
+  ResetJwwData();
+  LoadJwwFile(file);  // a missing or unreadable file picks no points: "hq"
+  const TJwwHpPoint& a = HpPoints[1];
+  const TJwwHpPoint& b = HpPoints[2];
+  if (a.Picked && b.Picked) {
+    ResetOutAttr();  // before the first emitter: every attribute is written once
+    OutLayerGroup(FirstLg);
+    OutLayer(FirstLy);
+    OutPenColor(FirstLc, 0);
+    OutLineType(FirstLt, 0);
+    OutLineWidth(FirstLw);
+    OutLine(a.X, a.Y, b.X, a.Y);
+    OutLine(b.X, a.Y, b.X, b.Y);
+    OutLine(b.X, b.Y, a.X, b.Y);
+    OutLine(a.X, b.Y, a.X, a.Y);
+  }
+  const bool saved = SaveJwwFile(file);
+  FreeJwwData();
+  return saved;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  return Run() ? 0 : 1;
+}
+#else
+int main() {
+  return Run() ? 0 : 1;
+}
+#endif

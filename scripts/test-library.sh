@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The exchange-file module as another tool's developer gets it: `cmake --install` into
+# a fresh prefix, then the projects under examples/ and the reference's own examples
+# (docs/examples) configured from outside the tree with find_package alone, natively
+# and for Windows (mingw-x64, run under Wine), and the two tools run on fixtures with
+# their output compared byte for byte.
+#
+# Usage: scripts/test-library.sh [native|windows|all]   (default: all)
+set -uo pipefail
+VT_ROOT=$(cd "$(dirname "$0")/.." && pwd)
+cd "$VT_ROOT"
+export VT_ROOT
+
+jobs=${VT_JOBS:-$(nproc 2>/dev/null || echo 2)}
+work=build/library
+fixtures=tests/fixtures
+failed=0
+
+fail() {
+  echo "FAILED: $*"
+  failed=1
+}
+
+# check_same NAME EXPECTED-FILE ACTUAL-FILE
+check_same() {
+  if cmp -s "$2" "$3"; then
+    echo "ok: $1"
+  else
+    fail "$1 differs from $2"
+    diff <(od -c "$2") <(od -c "$3") | head -n 20
+  fi
+}
+
+# install_package PRESET PREFIX: builds the module in the preset and installs it.
+install_package() {
+  local preset=$1 prefix=$2
+  rm -rf "$prefix"
+  cmake --preset "$preset" >/dev/null &&
+    cmake --build --preset "$preset" -j "$jobs" --target JwwGaibu MyFunc &&
+    cmake --install "build/$preset" --prefix "$prefix" >/dev/null || return 1
+  # The package holds the two modules and their config, nothing of the program.
+  local extra
+  extra=$(cd "$prefix" && find . -type f | grep -Ev \
+    '^\./include/(MyFunc|JwwGaibu)/[A-Za-z0-9]+\.h$|^\./lib/lib(MyFunc|JwwGaibu)\.a$|^\./lib/cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake$')
+  [ -z "$extra" ] || { echo "installed beyond the package: $extra"; return 1; }
+  [ -f "$prefix/include/JwwGaibu/JwwGaibu.h" ] && [ -f "$prefix/lib/libJwwGaibu.a" ] || return 1
+  # The project's warnings-as-errors stay its own.
+  ! grep -q -e '-Werror' -e '-Wconversion' "$prefix"/lib/cmake/JwwGaibu/*.cmake
+}
+
+# consumer NAME SOURCE-DIR PREFIX [CMAKE-ARGS...]: configures and builds a project
+# that finds the package in PREFIX alone, in a fresh build directory.
+consumer() {
+  local name=$1 src=$2 prefix=$3
+  shift 3
+  rm -rf "$work/$name"
+  cmake -S "$src" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$VT_ROOT/$prefix" "$@" >"$work/$name.log" 2>&1 &&
+    cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log" 2>&1 ||
+    { cat "$work/$name.log"; return 1; }
+}
+
+# run_rect NAME RECT-EXE FIXTURE EXPECTED [RUNNER...]: the tool beside a copy of the
+# fixture as the host leaves it, then the file it wrote.
+run_rect() {
+  local name=$1 exe=$2 fixture=$3 expected=$4
+  shift 4
+  local dir="$work/run/$name"
+  rm -rf "$dir" && mkdir -p "$dir"
+  cp "$exe" "$dir/" && cp "$fixture" "$dir/JWC_TEMP.TXT"
+  (cd "$dir" && "$@" "./$(basename "$exe")") || { fail "$name exited with $?"; return; }
+  check_same "$name" "$expected" "$dir/JWC_TEMP.TXT"
+}
+
+# run_inspect NAME EXPECTED RUNNER... : the tool's standard output.
+run_inspect() {
+  local name=$1 expected=$2
+  shift 2
+  mkdir -p "$work/run"
+  "$@" >"$work/run/$name.out" || { fail "$name exited with $?"; return; }
+  check_same "$name" "$expected" "$work/run/$name.out"
+}
+
+# The cases both builds run: rect on three host files, inspect on two.
+run_cases() {
+  local tag=$1 rect=$2 inspect=$3 path=$4
+  shift 4
+  local runner=("$@")
+  run_rect "$tag rect, two picked points" "$rect" "$fixtures/model/plan.txt" \
+    examples/rect/expected/plan.txt "${runner[@]}"
+  run_rect "$tag rect, the rich drawing" "$rect" "$fixtures/model/rich.txt" \
+    examples/rect/expected/rich.txt "${runner[@]}"
+  run_rect "$tag rect, one picked point" "$rect" "$fixtures/model/one-point.txt" \
+    examples/rect/expected/one-point.txt "${runner[@]}"
+  local c name file
+  for c in "rich:$fixtures/model/rich.txt" "plan:$fixtures/model/plan.txt"; do
+    name=${c%%:*} file=${c#*:}
+    run_inspect "$tag inspect $name" "examples/inspect/expected/$name.txt" \
+      "${runner[@]}" "$inspect" "$($path "$VT_ROOT/$file")"
+    run_inspect "$tag inspect --json $name" "examples/inspect/expected/$name.json" \
+      "${runner[@]}" "$inspect" --json "$($path "$VT_ROOT/$file")"
+  done
+}
+
+same_path() { printf '%s' "$1"; }
+
+native() {
+  local prefix=$work/prefix-native
+  install_package release "$prefix" || { fail "native install"; return; }
+  echo "ok: native install"
+  local p
+  for p in rect inspect; do consumer "native-$p" "examples/$p" "$prefix" || fail "native $p build"; done
+  consumer native-docs docs/examples "$prefix" || fail "the reference's examples, native"
+  run_cases native "$work/native-rect/rect" "$work/native-inspect/inspect" same_path
+  # JSON numbers read back to the doubles the file's text gives.
+  python3 - "$work/run/native inspect --json rich.out" <<'EOF' || fail "JSON numbers round trip"
+import json, sys
+model = json.load(open(sys.argv[1], encoding="utf-8"))
+want = [0.1, -2.5e-3, 12345.678901234567, 4.9406564584124654e-324]
+assert model["HnValues"] == want, model["HnValues"]
+assert model["Elements"][10]["Text"].encode("utf-8", "surrogateescape") == b"BAD\x85@"
+EOF
+}
+
+windows() {
+  local prefix=$work/prefix-mingw-x64
+  install_package mingw-x64 "$prefix" || { fail "mingw-x64 install"; return; }
+  echo "ok: mingw-x64 install"
+  local tc=(-DCMAKE_TOOLCHAIN_FILE="$VT_ROOT/cmake/mingw-x86_64.cmake")
+  local p
+  for p in rect inspect; do consumer "win-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows $p build"; done
+  consumer win-docs docs/examples "$prefix" "${tc[@]}" || fail "the reference's examples, windows"
+  # shellcheck source=wine-env.sh
+  source scripts/wine-env.sh
+  run_cases windows "$work/win-rect/rect.exe" "$work/win-inspect/inspect.exe" vt_winpath "$VT_WINE"
+}
+
+mkdir -p "$work"
+case "${1:-all}" in
+  native) native ;;
+  windows) windows ;;
+  *)
+    native
+    windows
+    ;;
+esac
+[ "$failed" -eq 0 ] && echo "library: all passed"
+[ "$failed" -eq 0 ]
