@@ -217,136 +217,83 @@ void Put(std::string& out, const TJwwTextType& t) {
   });
 }
 
+// The six attributes, which every element's head begins with.
+template <class T>
+void AttrFields(TJson& j, const T& a) {
+  Put(j.Key("PickNo").Out, a.PickNo);
+  Put(j.Key("Lg").Out, a.Lg);
+  Put(j.Key("Ly").Out, a.Ly);
+  Put(j.Key("Lc").Out, a.Lc);
+  Put(j.Key("Lt").Out, a.Lt);
+  Put(j.Key("Lw").Out, a.Lw);
+}
+
 void Put(std::string& out, const TJwwAttr& a) {
-  Object(out, [&](TJson& j) {
-    Put(j.Key("PickNo").Out, a.PickNo);
-    Put(j.Key("Lg").Out, a.Lg);
-    Put(j.Key("Ly").Out, a.Ly);
-    Put(j.Key("Lc").Out, a.Lc);
-    Put(j.Key("Lt").Out, a.Lt);
-    Put(j.Key("Lw").Out, a.Lw);
-  });
+  Object(out, [&](TJson& j) { AttrFields(j, a); });
 }
 
 void Put(std::string& out, const TJwwEntHead& h) {
   Object(out, [&](TJson& j) {
-    Put(j.Key("PickNo").Out, h.PickNo);
-    Put(j.Key("Lg").Out, h.Lg);
-    Put(j.Key("Ly").Out, h.Ly);
-    Put(j.Key("Lc").Out, h.Lc);
-    Put(j.Key("Lt").Out, h.Lt);
-    Put(j.Key("Lw").Out, h.Lw);
+    AttrFields(j, h);
     Put(j.Key("ZFlags").Out, h.ZFlags);
   });
 }
 
-// The fields of each record after its head, in the record's order.
+// The fields of each record after its head, in the record's order: one line per
+// record, like a table.
 #define VT_FIELD(name) Put(j.Key(#name).Out, e.name)
 
 void Fields(TJson& j, const TJwwEntLine& e) {
-  VT_FIELD(PlNo);
-  VT_FIELD(X1);
-  VT_FIELD(Y1);
-  VT_FIELD(X2);
-  VT_FIELD(Y2);
+  VT_FIELD(PlNo), VT_FIELD(X1), VT_FIELD(Y1), VT_FIELD(X2), VT_FIELD(Y2);
 }
 void Fields(TJson& j, const TJwwEntCircle& e) {
-  VT_FIELD(Num1);
-  VT_FIELD(Num2);
-  VT_FIELD(Num3);
+  VT_FIELD(Num1), VT_FIELD(Num2), VT_FIELD(Num3);
 }
 void Fields(TJson& j, const TJwwEntArc& e) {
-  VT_FIELD(Num1);
-  VT_FIELD(Num2);
-  VT_FIELD(Num3);
-  VT_FIELD(Num4);
-  VT_FIELD(Num5);
-  VT_FIELD(Num6);
-  VT_FIELD(Num7);
+  VT_FIELD(Num1), VT_FIELD(Num2), VT_FIELD(Num3), VT_FIELD(Num4), VT_FIELD(Num5), VT_FIELD(Num6),
+      VT_FIELD(Num7);
 }
 void Fields(TJson& j, const TJwwEntText& e) {
-  VT_FIELD(TextKind);
-  VT_FIELD(TextColor);
-  VT_FIELD(TypeNo);
-  VT_FIELD(Width);
-  VT_FIELD(Height);
-  VT_FIELD(Spacing);
-  VT_FIELD(Num1);
-  VT_FIELD(Num2);
-  VT_FIELD(Num3);
-  VT_FIELD(Num4);
-  VT_FIELD(Font);
-  VT_FIELD(Text);
+  VT_FIELD(TextKind), VT_FIELD(TextColor), VT_FIELD(TypeNo), VT_FIELD(Width), VT_FIELD(Height),
+      VT_FIELD(Spacing), VT_FIELD(Num1), VT_FIELD(Num2), VT_FIELD(Num3), VT_FIELD(Num4),
+      VT_FIELD(Font), VT_FIELD(Text);
 }
 void Fields(TJson& j, const TJwwEntPoint& e) {
-  VT_FIELD(Num1);
-  VT_FIELD(Num2);
+  VT_FIELD(Num1), VT_FIELD(Num2);
 }
 void Fields(TJson& j, const TJwwEntPointEx& e) {
-  VT_FIELD(Num1);
-  VT_FIELD(Num2);
-  VT_FIELD(Num3);
-  VT_FIELD(Num4);
-  VT_FIELD(Int5);
+  VT_FIELD(Num1), VT_FIELD(Num2), VT_FIELD(Num3), VT_FIELD(Num4), VT_FIELD(Int5);
 }
 void Fields(TJson& j, const TJwwEntBlk& e) {
-  VT_FIELD(Num1);
-  VT_FIELD(Num2);
-  VT_FIELD(Name);
+  VT_FIELD(Num1), VT_FIELD(Num2), VT_FIELD(Name);
 }
 void Fields(TJson& j, const TJwwEntSolid2& e) {
-  VT_FIELD(Color);
-  VT_FIELD(X1);
-  VT_FIELD(Y1);
-  VT_FIELD(X2);
-  VT_FIELD(Y2);
+  VT_FIELD(Color), VT_FIELD(X1), VT_FIELD(Y1), VT_FIELD(X2), VT_FIELD(Y2);
 }
 void Fields(TJson& j, const TJwwEntSolid3& e) {
-  VT_FIELD(Color);
-  VT_FIELD(X1);
-  VT_FIELD(Y1);
-  VT_FIELD(X2);
-  VT_FIELD(Y2);
-  VT_FIELD(X3);
-  VT_FIELD(Y3);
+  VT_FIELD(Color), VT_FIELD(X1), VT_FIELD(Y1), VT_FIELD(X2), VT_FIELD(Y2), VT_FIELD(X3),
+      VT_FIELD(Y3);
 }
 void Fields(TJson& j, const TJwwEntSolid4& e) {
-  VT_FIELD(Color);
-  VT_FIELD(X1);
-  VT_FIELD(Y1);
-  VT_FIELD(X2);
-  VT_FIELD(Y2);
-  VT_FIELD(X3);
-  VT_FIELD(Y3);
-  VT_FIELD(X4);
-  VT_FIELD(Y4);
+  VT_FIELD(Color), VT_FIELD(X1), VT_FIELD(Y1), VT_FIELD(X2), VT_FIELD(Y2), VT_FIELD(X3),
+      VT_FIELD(Y3), VT_FIELD(X4), VT_FIELD(Y4);
 }
 template <class T>
 void SevenNums(TJson& j, const T& e) {
-  VT_FIELD(Color);
-  VT_FIELD(Num1);
-  VT_FIELD(Num2);
-  VT_FIELD(Num3);
-  VT_FIELD(Num4);
-  VT_FIELD(Num5);
-  VT_FIELD(Num6);
-  VT_FIELD(Num7);
+  VT_FIELD(Color), VT_FIELD(Num1), VT_FIELD(Num2), VT_FIELD(Num3), VT_FIELD(Num4), VT_FIELD(Num5),
+      VT_FIELD(Num6), VT_FIELD(Num7);
 }
 void Fields(TJson& j, const TJwwEntSc& e) {
-  SevenNums(j, e);
-  VT_FIELD(Int8);
+  SevenNums(j, e), VT_FIELD(Int8);
 }
 void Fields(TJson& j, const TJwwEntSe& e) {
-  SevenNums(j, e);
-  VT_FIELD(Int8);
+  SevenNums(j, e), VT_FIELD(Int8);
 }
 void Fields(TJson& j, const TJwwEntSo& e) {
-  SevenNums(j, e);
-  VT_FIELD(Num8);
+  SevenNums(j, e), VT_FIELD(Num8);
 }
 void Fields(TJson& j, const TJwwEntSg& e) {
-  SevenNums(j, e);
-  VT_FIELD(Num8);
+  SevenNums(j, e), VT_FIELD(Num8);
 }
 
 #undef VT_FIELD
