@@ -111,6 +111,11 @@ native() {
   local p
   for p in rect inspect; do consumer "native-$p" "examples/$p" "$prefix" || fail "native $p build"; done
   consumer native-docs docs/examples "$prefix" || fail "the reference's examples, native"
+  local e
+  for e in "$work"/native-docs/example*; do
+    [ -f "$e" ] && [ -x "$e" ] || continue
+    "$e" >/dev/null || fail "the reference's $(basename "$e") exited with $?"
+  done
   run_cases native "$work/native-rect/rect" "$work/native-inspect/inspect" same_path
   # JSON numbers read back to the doubles the file's text gives.
   python3 - "$work/run/native inspect --json rich.out" <<'EOF' || fail "JSON numbers round trip"
