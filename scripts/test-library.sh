@@ -104,7 +104,29 @@ run_cases() {
 
 same_path() { printf '%s' "$1"; }
 
+# Every variable, record and function the installed headers declare is in the reference.
+reference_complete() {
+  python3 - "$@" <<'EOF'
+import re, sys
+page = open("docs/library.md", encoding="utf-8").read()
+missing = []
+for header in sys.argv[1:]:
+    text = open(header, encoding="utf-8").read()
+    names = set(re.findall(r"^(?:struct|class) (\w+)", text, re.M))
+    names |= set(re.findall(r"^[A-Za-z][^(]*?(\w+)\(", text, re.M))
+    for decl in re.findall(r"^extern ([^;=]*)", text, re.M):
+        names |= {part.split()[-1] for part in decl.split(",")}
+    names -= {"template"}
+    missing += [n for n in sorted(names) if not re.search(r"\b%s\b" % n, page)]
+if missing:
+    print("not in docs/library.md:", " ".join(missing))
+    sys.exit(1)
+EOF
+}
+
 native() {
+  reference_complete JwwGaibu/JwwGaibu.h JwwGaibu/JwwList.h MyFunc/MyFunc.h ||
+    fail "the reference misses declarations"
   local prefix=$work/prefix-native
   install_package release "$prefix" || { fail "native install"; return; }
   echo "ok: native install"
@@ -138,6 +160,18 @@ windows() {
   # shellcheck source=wine-env.sh
   source scripts/wine-env.sh
   run_cases windows "$work/win-rect/rect.exe" "$work/win-inspect/inspect.exe" vt_winpath "$VT_WINE"
+
+  # The 32-bit package the same way; its runs need a Wine that runs 32-bit programs.
+  prefix=$work/prefix-mingw-x86
+  install_package mingw-x86 "$prefix" || { fail "mingw-x86 install"; return; }
+  echo "ok: mingw-x86 install"
+  tc=(-DCMAKE_TOOLCHAIN_FILE="$VT_ROOT/cmake/mingw-i686.cmake")
+  for p in rect inspect; do consumer "win32-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows x86 $p build"; done
+  if vt_cannot_run "$work/win32-rect/rect.exe"; then
+    echo "skipped: the x86 runs (this Wine runs no 32-bit program)"
+  else
+    run_cases "windows x86" "$work/win32-rect/rect.exe" "$work/win32-inspect/inspect.exe" vt_winpath "$VT_WINE"
+  fi
 }
 
 mkdir -p "$work"
