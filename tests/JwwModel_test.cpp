@@ -105,6 +105,27 @@ TEST(JwwModel, TextsConvertFromTheJapaneseCodePage) {
     const std::string got = JwwTextToUtf8(c.Bytes);
     EXPECT_EQ(got, std::string(c.Utf8.begin(), c.Utf8.end())) << c.Name;
   }
+  // Every pair of bytes: a character takes its two bytes, anything else one; the
+  // pairs that convert are those of Python's cp932 codec, by count and by the sum of
+  // their code points (9604 pairs, sum 333558700).
+  std::int64_t pairs = 0, sum = 0;
+  for (int lead = 0; lead < 256; ++lead) {
+    for (int trail = 0; trail < 256; ++trail) {
+      const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      std::size_t at = 0;
+      const std::int32_t c = NextJwwChar(std::string_view(bytes, 2), at);
+      ASSERT_TRUE(c >= -1 && c <= 0xFFFF && (c < 0xD800 || c > 0xDFFF)) << lead << " " << trail;
+      const bool leads = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+      ASSERT_EQ(at, leads && c >= 0 ? 2u : 1u) << lead << " " << trail;
+      if (at == 2) {
+        ++pairs;
+        sum += c;
+      }
+    }
+  }
+  EXPECT_EQ(pairs, 9604);
+  EXPECT_EQ(sum, 333558700);
+
   // A byte that does not convert is reported as such and passed by itself.
   std::size_t pos = 0;
   EXPECT_EQ(NextJwwChar("\x85\x40", pos), -1);
