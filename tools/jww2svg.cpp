@@ -80,7 +80,7 @@ struct TPoint {
 template <class F>
 void ArcPoints(double cx, double cy, double r, double start, double sweep, double tilt, double flat,
                F&& f) {
-  sweep = std::clamp(sweep, -360.0, 360.0);
+  sweep = std::isfinite(sweep) ? std::clamp(sweep, -360.0, 360.0) : 0.0;
   const int steps = std::max(8, static_cast<int>(std::ceil(std::fabs(sweep) / 5.0)));
   const double c = std::cos(tilt * kDeg), s = std::sin(tilt * kDeg);
   for (int i = 0; i <= steps; ++i) {
