@@ -4,15 +4,12 @@
 # the tests stay out of the package.
 include(CMakePackageConfigHelpers)
 
-# Headers that only the module's own sources include.
-set(vt_private_headers MyFunc/FloatDigits.h JwwGaibu/JwwTokens.h)
-
-foreach(module IN ITEMS MyFunc JwwGaibu)
-  file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
-       ${PROJECT_SOURCE_DIR}/${module}/*.h)
-  list(REMOVE_ITEM headers ${vt_private_headers})
-  list(TRANSFORM headers PREPEND ${PROJECT_SOURCE_DIR}/)
-  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${module})
+# The public headers and what they include; the modules' other headers are their own
+# insides (the consumer builds of the test command fail if one of these misses one).
+set(vt_public_headers MyFunc/MyFunc.h JwwGaibu/JwwGaibu.h JwwGaibu/JwwList.h)
+foreach(header IN LISTS vt_public_headers)
+  get_filename_component(module ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${module})
 endforeach()
 
 install(TARGETS MyFunc JwwGaibu EXPORT JwwGaibuTargets
