@@ -1,6 +1,7 @@
 // rect: an external tool without a dialog. It draws the rectangle spanned by the two
 // points the user picked, in the user's current attributes; with fewer than two
-// picked points it leaves the host "hq", which draws nothing.
+// picked points, or from a file it cannot read whole, it leaves the host "hq", which
+// draws nothing.
 //
 // The host writes JWC_TEMP.TXT beside the program, starts it without arguments and
 // reads the same file back when it has ended.
@@ -26,15 +27,16 @@ std::filesystem::path ProgramDir() {
 #endif
 }
 
-// False when the file could not be written.
+// False when the file could not be read whole or not be written.
 bool Run() {
   using namespace JwwGaibu;
   const std::filesystem::path file = ProgramDir() / "JWC_TEMP.TXT";
   ResetJwwData();
-  LoadJwwFile(file);  // a missing or unreadable file picks no points: "hq"
+  // A missing file picks no points; half a file must not be drawn from: "hq" both.
+  const bool whole = ReadJwwFile(file) != TJwwLoadResult::Failed;
   const TJwwHpPoint& a = HpPoints[1];
   const TJwwHpPoint& b = HpPoints[2];
-  if (a.Picked && b.Picked) {
+  if (whole && a.Picked && b.Picked) {
     ResetOutAttr();  // before the first emitter: every attribute is written once
     OutLayerGroup(FirstLg);
     OutLayer(FirstLy);
@@ -48,7 +50,7 @@ bool Run() {
   }
   const bool saved = SaveJwwFile(file);
   FreeJwwData();
-  return saved;
+  return whole && saved;
 }
 
 }  // namespace
