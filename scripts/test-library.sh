@@ -158,7 +158,8 @@ windows() {
   for p in rect inspect; do consumer "win-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows $p build"; done
   consumer win-docs docs/examples "$prefix" "${tc[@]}" || fail "the reference's examples, windows"
   # shellcheck source=wine-env.sh
-  source scripts/wine-env.sh
+  source scripts/wine-env.sh || { fail "no Wine prefix"; return; }
+  trap vt_wine_stop EXIT  # its wineserver stays until told to go
   run_cases windows "$work/win-rect/rect.exe" "$work/win-inspect/inspect.exe" vt_winpath "$VT_WINE"
 
   # The 32-bit package the same way; its runs need a Wine that runs 32-bit programs.
