@@ -323,26 +323,16 @@ bool VisitEnt(const TJwwEntRef& ref, F&& f) {
     found = ref.Index >= 0 && ref.Index < list.Count();
     if (found) f(list[ref.Index]);
   };
-  // clang-format off
   switch (ref.Kind) {
-    case 1: at(EntLines); break;
-    case 2: at(EntCircles); break;
-    case 3: at(EntArcs); break;
-    case 4: at(EntTexts); break;
-    case 5: at(EntPoints); break;
-    case 6: at(EntPointsEx); break;
-    case 7: at(EntMsgs); break;
-    case 8: at(EntBlks); break;
-    case 9: at(EntSolids2); break;
-    case 10: at(EntSolids3); break;
-    case 11: at(EntSolids4); break;
-    case 12: at(EntScs); break;
-    case 13: at(EntSes); break;
-    case 14: at(EntSos); break;
-    case 15: at(EntSgs); break;
-    default: break;
+#define JWW_VISIT_LIST(kind, code, record, list) \
+  case kind:                                     \
+    at(list);                                    \
+    break;
+    JWW_ELEMENT_LISTS(JWW_VISIT_LIST)
+#undef JWW_VISIT_LIST
+    default:
+      break;
   }
-  // clang-format on
   return found;
 }
 

@@ -113,7 +113,8 @@ missing = []
 for header in sys.argv[1:]:
     text = open(header, encoding="utf-8").read()
     names = set(re.findall(r"^(?:struct|class) (\w+)", text, re.M))
-    names |= set(re.findall(r"^[A-Za-z][^(]*?(\w+)\(", text, re.M))
+    # Functions: a return type, then the name (a macro's use has no type before it).
+    names |= set(re.findall(r"^[A-Za-z][\w:<>,*& ]*[ *&](\w+)\(", text, re.M))
     for decl in re.findall(r"^extern ([^;=]*)", text, re.M):
         names |= {part.split()[-1] for part in decl.split(",")}
     names -= {"template"}
