@@ -19,6 +19,20 @@ vt_japanese_locale() {
   VT_WINE_LANG=ja_JP.UTF-8
 }
 
+# vt_wineboot [ARGS]: boots the prefix in WINEPREFIX. A first boot now and then fails
+# on a loaded machine; it is tried once more on a fresh server, and a second failure
+# shows what Wine said.
+vt_wineboot() {
+  local log="$WINEPREFIX.wineboot.log" try
+  for try in 1 2; do
+    timeout 120 "$VT_WINE" wineboot "$@" >"$log" 2>&1 </dev/null && { rm -f "$log"; return 0; }
+    "$VT_WINESERVER" -k >/dev/null 2>&1 </dev/null || true
+    "$VT_WINESERVER" -p >/dev/null 2>&1 </dev/null || true
+  done
+  tail -n 20 "$log" >&2
+  return 1
+}
+
 # vt_wine_prefix DIR: creates (once) a prefix in DIR and exports WINEPREFIX. Its
 # wineserver stays until vt_wine_stop: whoever calls this must call that on exit.
 vt_wine_prefix() {
@@ -29,12 +43,10 @@ vt_wine_prefix() {
   # program and inherit its output: started here, detached, they hold no pipe that a
   # caller (ctest) waits on for as long as the persistent server lives.
   if [ -f "$WINEPREFIX/.vt-ready" ]; then
-    timeout 120 "$VT_WINE" wineboot >/dev/null 2>&1 </dev/null ||
-      { echo "wineboot could not start the prefix $WINEPREFIX" >&2; return 1; }
+    vt_wineboot || { echo "wineboot could not start the prefix $WINEPREFIX" >&2; return 1; }
     return 0
   fi
-  timeout 120 "$VT_WINE" wineboot -i >/dev/null 2>&1 </dev/null ||
-    { echo "wineboot could not make the prefix $WINEPREFIX" >&2; return 1; }
+  vt_wineboot -i || { echo "wineboot could not make the prefix $WINEPREFIX" >&2; return 1; }
   # Debian's Wine does not find its own fonts.
   local fonts="$WINEPREFIX/drive_c/windows/Fonts" f
   mkdir -p "$fonts"
