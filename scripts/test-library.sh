@@ -72,8 +72,8 @@ run_rect() {
   check_same "$name" "$expected" "$dir/JWC_TEMP.TXT"
 }
 
-# run_inspect NAME EXPECTED RUNNER... : the tool's standard output.
-run_inspect() {
+# run_describe NAME EXPECTED RUNNER... : the tool's standard output.
+run_describe() {
   local name=$1 expected=$2
   shift 2
   mkdir -p "$work/run"
@@ -81,9 +81,9 @@ run_inspect() {
   check_same "$name" "$expected" "$work/run/$name.out"
 }
 
-# The cases both builds run: rect on three host files, inspect on two.
+# The cases both builds run: rect on three host files, describe on two.
 run_cases() {
-  local tag=$1 rect=$2 inspect=$3 path=$4
+  local tag=$1 rect=$2 describe=$3 path=$4
   shift 4
   local runner=("$@")
   run_rect "$tag rect, two picked points" "$rect" "$fixtures/model/plan.txt" \
@@ -95,10 +95,10 @@ run_cases() {
   local c name file
   for c in "rich:$fixtures/model/rich.txt" "plan:$fixtures/model/plan.txt"; do
     name=${c%%:*} file=${c#*:}
-    run_inspect "$tag inspect $name" "examples/inspect/expected/$name.txt" \
-      "${runner[@]}" "$inspect" "$($path "$VT_ROOT/$file")"
-    run_inspect "$tag inspect --json $name" "examples/inspect/expected/$name.json" \
-      "${runner[@]}" "$inspect" --json "$($path "$VT_ROOT/$file")"
+    run_describe "$tag describe $name" "examples/describe/expected/$name.txt" \
+      "${runner[@]}" "$describe" "$($path "$VT_ROOT/$file")"
+    run_describe "$tag describe --json $name" "examples/describe/expected/$name.json" \
+      "${runner[@]}" "$describe" --json "$($path "$VT_ROOT/$file")"
   done
 }
 
@@ -132,16 +132,16 @@ native() {
   install_package release "$prefix" || { fail "native install"; return; }
   echo "ok: native install"
   local p
-  for p in rect inspect; do consumer "native-$p" "examples/$p" "$prefix" || fail "native $p build"; done
+  for p in rect describe; do consumer "native-$p" "examples/$p" "$prefix" || fail "native $p build"; done
   consumer native-docs docs/examples "$prefix" || fail "the reference's examples, native"
   local e
   for e in "$work"/native-docs/example*; do
     [ -f "$e" ] && [ -x "$e" ] || continue
     "$e" >/dev/null || fail "the reference's $(basename "$e") exited with $?"
   done
-  run_cases native "$work/native-rect/rect" "$work/native-inspect/inspect" same_path
+  run_cases native "$work/native-rect/rect" "$work/native-describe/describe" same_path
   # JSON numbers read back to the doubles the file's text gives.
-  python3 - "$work/run/native inspect --json rich.out" <<'EOF' || fail "JSON numbers round trip"
+  python3 - "$work/run/native describe --json rich.out" <<'EOF' || fail "JSON numbers round trip"
 import json, sys
 model = json.load(open(sys.argv[1], encoding="utf-8"))
 want = [0.1, -2.5e-3, 12345.678901234567, 4.9406564584124654e-324]
@@ -156,23 +156,23 @@ windows() {
   echo "ok: mingw-x64 install"
   local tc=(-DCMAKE_TOOLCHAIN_FILE="$VT_ROOT/cmake/mingw-x86_64.cmake")
   local p
-  for p in rect inspect; do consumer "win-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows $p build"; done
+  for p in rect describe; do consumer "win-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows $p build"; done
   consumer win-docs docs/examples "$prefix" "${tc[@]}" || fail "the reference's examples, windows"
   # shellcheck source=wine-env.sh
   source scripts/wine-env.sh || { fail "no Wine prefix"; return; }
   trap vt_wine_stop EXIT  # its wineserver stays until told to go
-  run_cases windows "$work/win-rect/rect.exe" "$work/win-inspect/inspect.exe" vt_winpath "$VT_WINE"
+  run_cases windows "$work/win-rect/rect.exe" "$work/win-describe/describe.exe" vt_winpath "$VT_WINE"
 
   # The 32-bit package the same way; its runs need a Wine that runs 32-bit programs.
   prefix=$work/prefix-mingw-x86
   install_package mingw-x86 "$prefix" || { fail "mingw-x86 install"; return; }
   echo "ok: mingw-x86 install"
   tc=(-DCMAKE_TOOLCHAIN_FILE="$VT_ROOT/cmake/mingw-i686.cmake")
-  for p in rect inspect; do consumer "win32-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows x86 $p build"; done
+  for p in rect describe; do consumer "win32-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows x86 $p build"; done
   if vt_cannot_run "$work/win32-rect/rect.exe"; then
     echo "skipped: the x86 runs (this Wine runs no 32-bit program)"
   else
-    run_cases "windows x86" "$work/win32-rect/rect.exe" "$work/win32-inspect/inspect.exe" vt_winpath "$VT_WINE"
+    run_cases "windows x86" "$work/win32-rect/rect.exe" "$work/win32-describe/describe.exe" vt_winpath "$VT_WINE"
   fi
 }
 

@@ -1,10 +1,10 @@
-// inspect: shows what an exchange file holds.
+// describe: shows what an exchange file holds.
 //
-//   inspect FILE          a summary: the header values, the count of each element kind,
-//                         the layers in use, the picked points, the text types and the
-//                         first-seen attributes
-//   inspect --json FILE   the whole model as one JSON object, keyed by the module's own
-//                         names
+//   describe FILE          a summary: the header values, the count of each element kind,
+//                          the layers in use, the picked points, the text types and the
+//                          first-seen attributes
+//   describe --json FILE   the whole model as one JSON object, keyed by the module's own
+//                          names
 //
 // Output is UTF-8. Texts are read as code page 932; a byte that does not convert shows
 // as \xHH in the summary and as \uDCHH in JSON (the "surrogate escape" of the byte,
@@ -398,7 +398,7 @@ std::string Json() {
 int Run(const std::filesystem::path& file, bool json) {
   ResetJwwData();
   if (!LoadJwwFile(file)) {
-    std::fputs("inspect: cannot read the file\n", stderr);
+    std::fputs("describe: cannot read the file\n", stderr);
     return 1;
   }
   const std::string out = json ? Json() : Summary();
@@ -412,7 +412,7 @@ template <class Char>
 int Main(int argc, Char** argv, std::basic_string_view<Char> dashJson) {
   const bool json = argc == 3 && dashJson == argv[1];
   if (argc != 2 && !json) {
-    std::fputs("usage: inspect [--json] FILE\n", stderr);
+    std::fputs("usage: describe [--json] FILE\n", stderr);
     return 2;
   }
   return Run(argv[argc - 1], json);
