@@ -1,6 +1,5 @@
 #include "Unit1/Unit1.h"
 
-#include <cmath>
 #include <cstddef>
 #include <string>
 
