@@ -18,27 +18,6 @@ constexpr bool IsDigit(char c) noexcept {
   return static_cast<unsigned char>(c - '0') < 10;
 }
 
-constexpr std::uint64_t kPow10[] = {1ull,
-                                    10ull,
-                                    100ull,
-                                    1000ull,
-                                    10000ull,
-                                    100000ull,
-                                    1000000ull,
-                                    10000000ull,
-                                    100000000ull,
-                                    1000000000ull,
-                                    10000000000ull,
-                                    100000000000ull,
-                                    1000000000000ull,
-                                    10000000000000ull,
-                                    100000000000000ull,
-                                    1000000000000000ull,
-                                    10000000000000000ull,
-                                    100000000000000000ull,
-                                    1000000000000000000ull,
-                                    10000000000000000000ull};
-
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -90,8 +69,8 @@ void StripZeros(detail::TDecimal& d) noexcept {
 detail::TDecimal From18Digits(std::uint64_t r18, int k) noexcept {
   std::uint64_t r15 = r18 / 1000;
   if (r18 % 1000 >= 500) ++r15;
-  if (r15 == kPow10[15]) {
-    r15 = kPow10[14];
+  if (r15 == detail::kPow10Int[15]) {
+    r15 = detail::kPow10Int[14];
     ++k;
   }
   detail::TDecimal d{r15, 15, k + 1};
@@ -240,7 +219,7 @@ TRounded Round15(double magnitude) noexcept {
   const TScaled low = Scale(mn, e2, lead, kPow10Table[14 - k0]);   // in [10^14, 10^16)
   const TScaled high = Scale(mn, e2, lead, kPow10Table[13 - k0]);  // a tenth of it
   if (!low.Ok || !high.Ok) return {};
-  const bool wide = low.Int >= kPow10[15];
+  const bool wide = low.Int >= detail::kPow10Int[15];
   const std::uint64_t y = wide ? high.Int : low.Int;
   const std::uint64_t fraction = wide ? high.Fraction : low.Fraction;
   // Rounding to 18 digits, ties to even, then to 15 with a 16th digit of 5 or more
@@ -250,11 +229,11 @@ TRounded Round15(double magnitude) noexcept {
   if (fraction - (kEdge - kDoubt) < 2 * kDoubt) return {};
   std::uint64_t q = y + (fraction >= kEdge ? 1 : 0);
   int e = k0 + (wide ? 1 : 0) + 1;
-  if (q == kPow10[15]) {  // 999999999999999.5 and the like carry into a new digit
-    q = kPow10[14];
+  if (q == detail::kPow10Int[15]) {  // 999999999999999.5 and the like carry into a new digit
+    q = detail::kPow10Int[14];
     ++e;
   }
-  if (q < kPow10[14]) return {};  // the product is never more than one unit low
+  if (q < detail::kPow10Int[14]) return {};  // the product is never more than one unit low
   return {q, e};
 }
 
@@ -358,7 +337,7 @@ TDecimal RoundDecimal(double magnitude) noexcept {
 }
 
 char* FormatDecimal(char* p, const TDecimal& d) noexcept {
-  return WriteDecimal(p, d.significand * kPow10[15 - d.count], d.exponent);
+  return WriteDecimal(p, d.significand * detail::kPow10Int[15 - d.count], d.exponent);
 }
 
 }  // namespace detail
@@ -529,7 +508,7 @@ char* WriteFloatText(char* out, double value) noexcept {
   TRounded rounded = Round15(magnitude);
   if (rounded.R == 0) {
     const detail::TDecimal d = detail::RoundGeneral(magnitude);
-    rounded = {d.significand * kPow10[15 - d.count], d.exponent};
+    rounded = {d.significand * detail::kPow10Int[15 - d.count], d.exponent};
   }
   return WriteDecimal(p, rounded.R, rounded.E);
 }

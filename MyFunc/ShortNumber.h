@@ -25,8 +25,27 @@ struct TShortNumber {
 
 namespace detail {
 
-inline constexpr std::uint64_t kPow10Int[] = {1,      10,      100,      1000,     10000,
-                                              100000, 1000000, 10000000, 100000000};
+// Every power of ten a 64-bit integer holds.
+inline constexpr std::uint64_t kPow10Int[] = {1ull,
+                                              10ull,
+                                              100ull,
+                                              1000ull,
+                                              10000ull,
+                                              100000ull,
+                                              1000000ull,
+                                              10000000ull,
+                                              100000000ull,
+                                              1000000000ull,
+                                              10000000000ull,
+                                              100000000000ull,
+                                              1000000000000ull,
+                                              10000000000000ull,
+                                              100000000000000ull,
+                                              1000000000000000ull,
+                                              10000000000000000ull,
+                                              100000000000000000ull,
+                                              1000000000000000000ull,
+                                              10000000000000000000ull};
 
 // The digits that begin at p, at most 8 and none at or after `end`: their count, and
 // their value in `value`. Reads the 8 bytes from p at once when `readable` allows it;
