@@ -16,6 +16,9 @@ namespace JwwGaibu {
 // of them rather than in thousands of small ones. Throws std::bad_alloc.
 void* TakeJwwPages(std::size_t bytes);
 void GiveBackJwwPages(void* pages, std::size_t bytes) noexcept;
+// Gives back the whole small pages of a run of `bytes` from byte `keep` on, where the
+// system allows it; returns the bytes the run holds afterwards.
+std::size_t ShrinkJwwPages(void* pages, std::size_t bytes, std::size_t keep) noexcept;
 // Bytes taken by TakeJwwPages and not given back, over all lists.
 std::size_t JwwPageBytes() noexcept;
 
@@ -59,6 +62,18 @@ class TJwwList {
     blocks_.push_back(block);
     next_ = block;
     blockEnd_ = block + kBlock;
+  }
+
+  // Gives back the pages of the last run that no block has been taken from yet, once
+  // the list has stopped growing (a file has been read): a huge list then holds what
+  // it stores, not up to a huge page more. A later Add takes a new run.
+  void GiveBackSpare() noexcept {
+    if (spare_ == nullptr || runs_.empty()) return;
+    TRun& run = runs_.back();
+    const auto keep = static_cast<std::size_t>(spare_ - run.Start) * sizeof(T);
+    run.Bytes = ShrinkJwwPages(run.Start, run.Bytes, keep);
+    spare_ = nullptr;
+    spareBlocks_ = 0;
   }
 
   T& operator[](std::int32_t i) noexcept { return At(i); }

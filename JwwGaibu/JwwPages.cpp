@@ -48,6 +48,14 @@ void GiveBackJwwPages(void* pages, std::size_t bytes) noexcept {
   gPageBytes -= bytes;
 }
 
+std::size_t ShrinkJwwPages(void* pages, std::size_t bytes, std::size_t keep) noexcept {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t kept = (keep + page - 1) / page * page;
+  if (kept >= bytes || munmap(static_cast<char*>(pages) + kept, bytes - kept) != 0) return bytes;
+  gPageBytes -= bytes - kept;
+  return kept;
+}
+
 #else
 
 void* TakeJwwPages(std::size_t bytes) {
@@ -56,6 +64,11 @@ void* TakeJwwPages(std::size_t bytes) {
 
 void GiveBackJwwPages(void* pages, std::size_t) noexcept {
   ::operator delete(pages);
+}
+
+// A block of the heap is given back whole or not at all.
+std::size_t ShrinkJwwPages(void*, std::size_t bytes, std::size_t) noexcept {
+  return bytes;
 }
 
 #endif

@@ -475,6 +475,29 @@ class TLineSplitter {
   bool inLine_ = false;  // past the first byte of a line
 };
 
+// Once a file has been read the lists stop growing: what their last runs hold beyond
+// the blocks in use goes back to the system.
+void GiveBackSpareStorage() noexcept {
+  EntOrder.GiveBackSpare();
+#define JWW_GIVE_BACK_SPARE(kind, code, record, list) list.GiveBackSpare();
+  JWW_ELEMENT_LISTS(JWW_GIVE_BACK_SPARE)
+#undef JWW_GIVE_BACK_SPARE
+}
+
+TJwwLoadResult ReadLines(TJwwFile& file) {
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  const std::unique_ptr<char[]> chunk(new char[kChunk]);
+  TLineSplitter lines;
+  for (;;) {
+    const std::ptrdiff_t got = file.Read(chunk.get(), kChunk);
+    if (got < 0) return TJwwLoadResult::Failed;
+    if (got == 0) break;
+    if (!lines.Feed(chunk.get(), static_cast<std::size_t>(got))) return TJwwLoadResult::Loaded;
+  }
+  lines.Finish();
+  return TJwwLoadResult::Loaded;
+}
+
 }  // namespace
 
 void ParseJwwLine(std::string_view line) {
@@ -483,27 +506,20 @@ void ParseJwwLine(std::string_view line) {
 }
 
 TJwwLoadResult ReadJwwFile(const std::filesystem::path& path) {
+  TJwwLoadResult result = TJwwLoadResult::Failed;
   try {
     TJwwOpenError error = TJwwOpenError::None;
     TJwwFile file = OpenJwwFile(path, TJwwOpenMode::Read, &error);
     if (!file.IsOpen()) {
       return error == TJwwOpenError::NoFile ? TJwwLoadResult::NoFile : TJwwLoadResult::Failed;
     }
-    constexpr std::size_t kChunk = std::size_t{1} << 20;
-    const std::unique_ptr<char[]> chunk(new char[kChunk]);
-    TLineSplitter lines;
-    for (;;) {
-      const std::ptrdiff_t got = file.Read(chunk.get(), kChunk);
-      if (got < 0) return TJwwLoadResult::Failed;
-      if (got == 0) break;
-      if (!lines.Feed(chunk.get(), static_cast<std::size_t>(got))) return TJwwLoadResult::Loaded;
-    }
-    lines.Finish();
-    return TJwwLoadResult::Loaded;
+    result = ReadLines(file);
   } catch (...) {
     // Storage for a line or an element ran out: what was applied stays applied.
-    return TJwwLoadResult::Failed;
+    result = TJwwLoadResult::Failed;
   }
+  GiveBackSpareStorage();
+  return result;
 }
 
 bool LoadJwwFile(const std::filesystem::path& path) {

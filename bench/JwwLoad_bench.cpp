@@ -260,9 +260,9 @@ void Report() {
 #endif
   const std::string longText(255, 'x');
   std::printf("storage bytes per element (of one form, EntOrder entry included):\n");
-  std::printf("  line segment, 100,000   %7.1f (goal <= 72)\n",
+  std::printf("  line segment, 100,000   %7.2f (goal <= 72)\n",
               BytesPerElement("1.5 -2 300.25 4", 100'000));
-  std::printf("  line segment, 1,000,000 %7.1f (goal <= 72)\n",
+  std::printf("  line segment, 1,000,000 %7.2f (goal <= 72)\n",
               BytesPerElement("1.5 -2 300.25 4", 1'000'000));
   std::printf("  text, 8 bytes           %7.1f\n",
               BytesPerElement("ch 0 0 1 0 \"ABCDEFGH", 100'000));

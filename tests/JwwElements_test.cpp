@@ -2,6 +2,7 @@
 // corner classification of "sl", and what a failed allocation leaves behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
@@ -508,6 +509,32 @@ TEST_F(ElementsTest, LargeListsKeepEntriesInPageRuns) {
 #endif
   ResetJwwData();
   EXPECT_EQ(JwwPageBytes(), 0u);
+}
+
+// A file read to its end leaves no run holding more than its blocks in use: the lines'
+// heap part is 8 MiB and more, the rest lies in runs of which only the blocks taken stay
+// (each to its last small page). Appending after it takes a new run.
+TEST_F(ElementsTest, AReadFileKeepsNoUnusedRunPages) {
+  constexpr std::int32_t kLines = 170'000;
+  std::string bytes;
+  for (std::int32_t i = 0; i < kLines; ++i) bytes += std::to_string(i) + " 0 1 1\r\n";
+  const std::string path = testing::TempDir() + "elements_large_file.txt";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+  ASSERT_TRUE(LoadJwwFile(path));
+  std::remove(path.c_str());
+  ASSERT_EQ(EntLines.Count(), kLines);
+#if defined(__unix__) || defined(__APPLE__)
+  const std::size_t inUse = static_cast<std::size_t>(EntLines.Capacity()) * sizeof(TJwwEntLine);
+  EXPECT_GT(JwwPageBytes(), 0u);
+  EXPECT_LE(JwwPageBytes(), inUse - (std::size_t{8} << 20) + 2 * 4096);
+#endif
+  for (std::int32_t i = 0; i < 40'000; ++i) ParseJwwLine("1 2 3 " + std::to_string(i));
+  EXPECT_EQ(EntLines[kLines - 1].X1, kLines - 1.0);
+  EXPECT_EQ(EntLines[kLines + 39'999].Y2, 39'999.0);
+  EXPECT_EQ(CheckEntOrder(), "");
 }
 
 // A failed allocation at any point of an append leaves every count where it was, and
