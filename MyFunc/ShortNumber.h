@@ -2,10 +2,16 @@
 // exchange-file tokenizer reads numbers while it splits a line, inline in its loop.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define MYFUNC_SHORT_NUMBER_SSE2 1
+#endif
 
 namespace MyFunc {
 
@@ -47,6 +53,16 @@ inline constexpr std::uint64_t kPow10Int[] = {1ull,
                                               1000000000000000000ull,
                                               10000000000000000000ull};
 
+// Eight digit values 0 to 9 in the bytes of a little-endian word, the first byte the
+// most significant digit, as one number: pairs, fours and the eight combined by
+// multiplication.
+constexpr std::uint64_t EightDigits(std::uint64_t d) noexcept {
+  d = d * 10 + (d >> 8);
+  return ((d & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
+          ((d >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
+         32;
+}
+
 // The digits that begin at p, at most 8 and none at or after `end`: their count, and
 // their value in `value`. Reads the 8 bytes from p at once when `readable` allows it;
 // bytes from `end` to `readable` are read but never taken.
@@ -69,13 +85,8 @@ inline std::size_t DigitGroup(const char* p, const char* end, const char* readab
         return 0;
       }
       // The n digits moved to the top bytes, zeros below them standing for leading
-      // zeros; then pairs, fours and the eight combined by multiplication.
-      std::uint64_t d = x << (8 * (8 - n));
-      d = d * 10 + (d >> 8);
-      d = ((d & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
-           ((d >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
-          32;
-      value = d;
+      // zeros.
+      value = EightDigits(x << (8 * (8 - n)));
       return n;
     }
   }
@@ -102,6 +113,149 @@ inline const char* DigitRun(const char* p, const char* end, const char* readable
   }
 }
 
+// The low k bytes of sixteen set, for k from 0 to 17 (17 as 16), as two little-endian
+// words: byte 0 is the lowest of Lo.
+struct alignas(16) TLowBytes {
+  std::uint64_t Lo, Hi;
+};
+inline constexpr auto kLowBytes = [] {
+  std::array<TLowBytes, 18> t{};
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const std::size_t lo = k < 8 ? k : 8;
+    const std::size_t hi = k < 8 ? 0 : (k < 16 ? k - 8 : 8);
+    t[k].Lo = lo == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * lo)) - 1;
+    t[k].Hi = hi == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * hi)) - 1;
+  }
+  return t;
+}();
+
+#if defined(MYFUNC_SHORT_NUMBER_SSE2)
+
+inline __m128i LowBytes(std::size_t k) noexcept {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(&kLowBytes[k]));
+}
+
+#else
+
+// The top bit of each byte of x whose value is not 0: no carry crosses a byte.
+constexpr std::uint64_t NonZeroBytes(std::uint64_t x) noexcept {
+  return (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | x) & 0x8080808080808080u;
+}
+
+// The top bits of the eight bytes gathered into bits 0 to 7: each lands on its own
+// bit of the product's top byte, and no two partial products meet.
+constexpr std::uint32_t ByteBits(std::uint64_t tops) noexcept {
+  return static_cast<std::uint32_t>(((tops >> 7) * 0x0102040810204080u) >> 56);
+}
+
+// Bit i set where byte i of the word is a digit.
+constexpr std::uint32_t DigitBits8(std::uint64_t v) noexcept {
+  const std::uint64_t x = v ^ 0x3030303030303030u;  // a digit's byte becomes 0 to 9
+  // A byte from 10 on sets its top bit, alone or after adding 0x76 to its low seven.
+  const std::uint64_t above9 = (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x);
+  return ByteBits(~above9 & 0x8080808080808080u);
+}
+
+// Bit i set where byte i of the word is a point.
+constexpr std::uint32_t PointBits8(std::uint64_t v) noexcept {
+  return ByteBits(~NonZeroBytes(v ^ 0x2E2E2E2E2E2E2E2Eu) & 0x8080808080808080u);
+}
+
+#endif
+
+// The bytes a window read needs from p: a sign, sixteen bytes of the number and the
+// one after them.
+inline constexpr std::ptrdiff_t kWindowReadable = 18;
+
+// ReadShortNumber for a number of at most sixteen bytes after its sign, with the same
+// amount of work whatever its shape (digits before and after the point, sign or none):
+// a drawing's numbers vary at random in length, so branches on their shape would be
+// guessed wrong. The sixteen bytes after the sign are classified at once; the number's
+// end and its point follow from those bits. The digits before the point move up one
+// byte, over it, which leaves the first byte 0: the sixteen bytes then read as the
+// digits times a power of ten, below 10^15 and so exact as a double, and the one
+// division by 10^(15 - digits before the point) gives what the digits over 10^(digits
+// after the point) give, since both divide the same number by exact operands. A whole
+// number divides by the power that undoes the move, exactly. False, with nothing set,
+// when the number has more than 15 digits or may go on past the sixteen bytes.
+// Reads kWindowReadable bytes from p.
+inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& result,
+                             double& value) noexcept {
+  const auto c = static_cast<unsigned char>(*p);
+  // Flags as whole words: a spilled byte read back as a word would wait for its store.
+  const auto sign = static_cast<std::size_t>((p != end) & ((c == '+') | (c == '-')));
+  const std::uint64_t negative = std::uint64_t{c == '-'} & sign;
+  const char* const q = p + sign;
+
+  // Bit i of digits and points for byte i of the sixteen.
+#if defined(MYFUNC_SHORT_NUMBER_SSE2)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  // Moved so that '0' is the smallest signed byte: the digits are then the ten smallest.
+  const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
+  const __m128i isDigit = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+  const auto digits = static_cast<std::uint32_t>(_mm_movemask_epi8(isDigit));
+  const auto points =
+      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+#else
+  std::uint64_t lo, hi;
+  std::memcpy(&lo, q, 8);
+  std::memcpy(&hi, q + 8, 8);
+  const std::uint32_t digits = DigitBits8(lo) | DigitBits8(hi) << 8;
+  const std::uint32_t points = PointBits8(lo) | PointBits8(hi) << 8;
+#endif
+
+  // The number ends at the first byte that is neither digit nor point, at a second
+  // point, or at `end`. Sixteen bytes with a point in them are common, and the byte
+  // after them goes on with the number if it is a digit: that is one more bit, so that
+  // no branch waits on it.
+  const auto room = static_cast<std::size_t>(end - q);
+  const auto next = static_cast<unsigned char>(q[16]);
+  const std::uint32_t nextEnds = (static_cast<unsigned>(next - '0') > 9) | (room <= 16);
+  const std::uint32_t stop = (~(digits | points) & 0xFFFFu) | (points & (points - 1)) |
+                             (room < 16 ? std::uint32_t{1} << room : 0) | nextEnds << 16 |
+                             std::uint32_t{1} << 17;
+  const auto length = static_cast<std::size_t>(std::countr_zero(stop));
+  const std::uint32_t point = points & ((std::uint32_t{1} << length) - 1);
+  if (length - (point != 0) > 15) return false;
+  // Digits before the point; all of them when there is none.
+  const auto at = static_cast<std::size_t>(std::countr_zero(point | (std::uint32_t{1} << length)));
+
+  // The digits times 10^(15 - digit count), from the sixteen bytes with the digits before
+  // the point moved up over it and every other byte 0.
+#if defined(MYFUNC_SHORT_NUMBER_SSE2)
+  const __m128i values = _mm_and_si128(_mm_xor_si128(bytes, _mm_set1_epi8('0')), isDigit);
+  const __m128i before = _mm_and_si128(values, LowBytes(at));
+  const __m128i after = _mm_andnot_si128(LowBytes(at), _mm_and_si128(values, LowBytes(length)));
+  const __m128i joined = _mm_or_si128(_mm_slli_si128(before, 1), after);
+  // Pairs, fours and eights of digits by multiply-adds of 16-bit lanes, the first digit
+  // the most significant.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i pairs =
+      _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(joined, zero), _mm_set1_epi32(0x1000A)),
+                      _mm_madd_epi16(_mm_unpackhi_epi8(joined, zero), _mm_set1_epi32(0x1000A)));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x10064));
+  const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x12710));
+  const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
+  const auto second = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+  const std::uint64_t scaled = std::uint64_t{first} * 100000000u + second;
+#else
+  const std::uint64_t xlo = lo ^ 0x3030303030303030u, xhi = hi ^ 0x3030303030303030u;
+  const TLowBytes& upToBefore = kLowBytes[at];
+  const TLowBytes& upToEnd = kLowBytes[length];
+  const TLowBytes& upToAfter = kLowBytes[at + 1];
+  const std::uint64_t beforeLo = xlo & upToBefore.Lo, beforeHi = xhi & upToBefore.Hi;
+  const std::uint64_t joinedLo = beforeLo << 8 | (xlo & upToEnd.Lo & ~upToAfter.Lo);
+  const std::uint64_t joinedHi =
+      (beforeHi << 8 | beforeLo >> 56) | (xhi & upToEnd.Hi & ~upToAfter.Hi);
+  const std::uint64_t scaled = EightDigits(joinedLo) * 100000000u + EightDigits(joinedHi);
+#endif
+
+  const double magnitude = static_cast<double>(scaled) / kExactPow10[15 - at];
+  result = {q + length, length != (point != 0)};
+  value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) | negative << 63);
+  return true;
+}
+
 }  // namespace detail
 
 // Reads an optional sign, then digits with at most one decimal point, 1 to 19 digits in
@@ -113,6 +267,16 @@ inline const char* DigitRun(const char* p, const char* end, const char* readable
 // `readable` may be read, never taken, so that digits are read eight at a time.
 inline TShortNumber ReadShortNumber(const char* p, const char* end, const char* readable,
                                     double& value) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (readable - p >= detail::kWindowReadable) {
+      TShortNumber r;
+      double v;
+      if (detail::ReadWindowNumber(p, end, r, v)) {
+        if (r.Ok) value = v;
+        return r;
+      }
+    }
+  }
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   std::uint64_t mantissa = 0;

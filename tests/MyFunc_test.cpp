@@ -231,6 +231,9 @@ TEST(ReadShortNumber, StopsAtTheNumberAndAgreesWithTextToFloat) {
       {"9007199254740992", 16, true},  // 2^53
       {"9007199254740993", 16, false},
       {"1234567.123456789", 17, true},
+      {"-1234.56789012345", 17, true},  // a sign and sixteen bytes
+      {"123456789012345", 15, true},
+      {"1234567890123456", 16, true},
       {"0.000000000000000001", 20, true},   // 19 digits
       {"12345678901234567890", 20, false},  // 20 digits
       {".", 1, false},
@@ -245,8 +248,8 @@ TEST(ReadShortNumber, StopsAtTheNumberAndAgreesWithTextToFloat) {
     const TShortNumber r = ReadShortNumber(begin, begin + c.text.size(), value);
     EXPECT_EQ(static_cast<std::size_t>(r.End - begin), c.read) << c.text;
     EXPECT_EQ(r.Ok, c.ok) << c.text;
-    // Digits after the end may be read eight at a time, never taken.
-    const std::string buffer = std::string(c.text) + "12345678";
+    // Digits after the end may be read ahead, never taken.
+    const std::string buffer = std::string(c.text) + "123456789012345678";
     double ahead = 42;
     const TShortNumber a = ReadShortNumber(buffer.data(), buffer.data() + c.text.size(),
                                            buffer.data() + buffer.size(), ahead);
@@ -260,6 +263,65 @@ TEST(ReadShortNumber, StopsAtTheNumberAndAgreesWithTextToFloat) {
     EXPECT_EQ(value, expected) << c.text;
     EXPECT_EQ(std::signbit(value), std::signbit(expected)) << c.text;
   }
+}
+
+// What the short-number stage gives by its definition, for the bytes up to `end`: the
+// run of a sign, digits and one point, and whether its 1 to 19 digits as one integer
+// are at most 2^53.
+std::pair<std::size_t, bool> ShortNumberReference(std::string_view t) {
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  std::size_t digits = 0;
+  std::uint64_t mantissa = 0;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') {
+      if (++digits <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(t[i] - '0');
+    } else if (t[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  return {i, digits >= 1 && digits <= 19 && mantissa <= (std::uint64_t{1} << 53)};
+}
+
+// Numbers of every length around the sixteen bytes read at once, cut by `end` anywhere,
+// followed by what may or may not go on with them (digits, points, signs, blanks):
+// the stage must stop where the definition stops, whatever lies beyond `end`.
+TEST(ReadShortNumber, AgreesWithItsDefinitionAroundTheReadAhead) {
+  std::mt19937 rng(11);
+  static constexpr std::string_view kTail = "0123456789..+- \t\r\nex";
+  int taken = 0;
+  for (int i = 0; i < 400000; ++i) {
+    std::string s;
+    if (rng() % 3 == 0) s.push_back(rng() % 2 ? '-' : '+');
+    const auto whole = static_cast<int>(rng() % 19);
+    for (int d = 0; d < whole; ++d) s.push_back(static_cast<char>('0' + rng() % 10));
+    if (rng() % 4 != 0) {
+      s.push_back('.');
+      const auto fraction = static_cast<int>(rng() % 19);
+      for (int d = 0; d < fraction; ++d) s.push_back(static_cast<char>('0' + rng() % 10));
+    }
+    const std::size_t number = s.size();
+    const auto tail = static_cast<int>(rng() % 24);
+    for (int k = 0; k < tail; ++k) s.push_back(kTail[rng() % kTail.size()]);
+    const std::size_t end = rng() % 4 == 0 ? rng() % (s.size() + 1) : rng() % 2 ? number : s.size();
+    SCOPED_TRACE(testing::Message() << '"' << s << "\" end " << end);
+
+    double value = 42;
+    const TShortNumber r = ReadShortNumber(s.data(), s.data() + end, s.data() + s.size(), value);
+    const auto [read, ok] = ShortNumberReference(std::string_view(s).substr(0, end));
+    ASSERT_EQ(static_cast<std::size_t>(r.End - s.data()), read);
+    ASSERT_EQ(r.Ok, ok);
+    if (!ok) continue;
+    ++taken;
+    // The number's bytes alone are too few to be read sixteen at a time: TextToFloat
+    // reads them eight digits at a time.
+    const double expected = TextToFloat(std::string_view(s).substr(0, read));
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected));
+  }
+  EXPECT_GT(taken, 200000);
 }
 
 // --- FloatText -------------------------------------------------------------------
