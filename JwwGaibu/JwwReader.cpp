@@ -435,6 +435,13 @@ class TLineSplitter {
     while (p != end) {
       if (!inLine_) {
         if (*p == kCtrlZ) return false;
+        // Most lines are four numbers: read in one pass that finds the line's end too.
+        double xy[4];
+        if (const char* const terminator = ScanJwwNumberLineTo(p, end, xy)) {
+          ParseJwwBareLine(xy);
+          p = terminator + (*terminator == '\r' ? 2 : 1);
+          continue;
+        }
         inLine_ = true;
       }
       const auto* lf =

@@ -105,27 +105,45 @@ bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept {
   return true;
 }
 
-bool ScanJwwNumberLine(std::string_view line, double (&xy)[4]) noexcept {
-  return ScanJwwNumberLine(line, line.data() + line.size(), xy);
-}
+namespace {
 
-bool ScanJwwNumberLine(std::string_view line, const char* readable, double (&xy)[4]) noexcept {
-  const char* p = line.data();
-  const char* const end = p + line.size();
+// The four numbers of a line that begins at p and is no longer than `end`, with any
+// blanks before the first and exactly blanks between them: the end of the fourth, or
+// null when the bytes from p are not such numbers.
+const char* ScanFourNumbers(const char* p, const char* end, const char* readable,
+                            double (&xy)[4]) noexcept {
   while (p != end && IsBlank(*p)) ++p;
   for (std::size_t i = 0;; ++i) {
     // A token ends at a blank or at the end of the line; any other byte after the
     // number makes it some other token (an exponent, a second point, a quote...).
     const MyFunc::TShortNumber number = MyFunc::ReadShortNumber(p, end, readable, xy[i]);
-    if (!number.Ok) return false;
+    if (!number.Ok) return nullptr;
     p = number.End;
-    if (i == 3) return p == end;
-    if (p == end || !IsBlank(*p)) return false;
+    if (i == 3) return p;
+    if (p == end || !IsBlank(*p)) return nullptr;
     do {
       ++p;
     } while (p != end && IsBlank(*p));
-    if (p == end) return false;  // blanks after the last token begin an empty slot
+    if (p == end) return nullptr;  // blanks after the last token begin an empty slot
   }
+}
+
+}  // namespace
+
+bool ScanJwwNumberLine(std::string_view line, double (&xy)[4]) noexcept {
+  return ScanJwwNumberLine(line, line.data() + line.size(), xy);
+}
+
+bool ScanJwwNumberLine(std::string_view line, const char* readable, double (&xy)[4]) noexcept {
+  const char* const end = line.data() + line.size();
+  return ScanFourNumbers(line.data(), end, readable, xy) == end;
+}
+
+const char* ScanJwwNumberLineTo(const char* p, const char* end, double (&xy)[4]) noexcept {
+  const char* const last = ScanFourNumbers(p, end, end, xy);
+  if (last == nullptr || last == end) return nullptr;
+  if (*last == '\n') return last;
+  return *last == '\r' && end - last >= 2 && last[1] == '\n' ? last : nullptr;
 }
 
 void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& out) {

@@ -62,6 +62,12 @@ bool ScanJwwNumberLine(std::string_view line, double (&xy)[4]) noexcept;
 // The same, where the bytes after the line up to `readable` may be read (never taken):
 // a line inside a larger buffer has its digits read eight at a time.
 bool ScanJwwNumberLine(std::string_view line, const char* readable, double (&xy)[4]) noexcept;
+// The same for a line of a file that begins at p, where the line's end is not yet known
+// but lies before `end`: the number scan stops at it. The line's terminator (the CR of
+// CR LF, or LF) when the bytes from p up to it are a line that ScanJwwNumberLine takes,
+// with its four values; null for any other line, and when no terminator follows the
+// fourth number before `end`. Bytes up to `end` may be read.
+const char* ScanJwwNumberLineTo(const char* p, const char* end, double (&xy)[4]) noexcept;
 
 // The element stage: offered every line that no command took. Appends at most one
 // element (or replaces HeldLine); a line that fits no form changes nothing.

@@ -163,6 +163,18 @@ constexpr std::uint32_t PointBits8(std::uint64_t v) noexcept {
 
 #endif
 
+// The powers of ten a window read divides by, and their negatives: dividing by the
+// negative gives the negated quotient exactly (and -0 for a zero), so the sign needs no
+// step after the division.
+inline constexpr auto kSignedPow10 = [] {
+  std::array<std::array<double, 16>, 2> t{};
+  for (std::size_t k = 0; k < 16; ++k) {
+    t[0][k] = kExactPow10[k];
+    t[1][k] = -kExactPow10[k];
+  }
+  return t;
+}();
+
 // The bytes a window read needs from p: a sign, sixteen bytes of the number and the
 // one after them.
 inline constexpr std::ptrdiff_t kWindowReadable = 18;
@@ -181,10 +193,15 @@ inline constexpr std::ptrdiff_t kWindowReadable = 18;
 // Reads kWindowReadable bytes from p.
 inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& result,
                              double& value) noexcept {
+  if (p == end) {
+    result = {p, false};
+    return true;
+  }
+  // No flag is made of two others: GCC then keeps one in a spilled byte and reads it
+  // back as a word, which waits until the byte's store retires.
   const auto c = static_cast<unsigned char>(*p);
-  // Flags as whole words: a spilled byte read back as a word would wait for its store.
-  const auto sign = static_cast<std::size_t>((p != end) & ((c == '+') | (c == '-')));
-  const std::uint64_t negative = std::uint64_t{c == '-'} & sign;
+  const auto sign = static_cast<std::size_t>((c == '+') | (c == '-'));
+  const std::array<double, 16>& powers = kSignedPow10[c == '-'];
   const char* const q = p + sign;
 
   // Bit i of digits and points for byte i of the sixteen.
@@ -250,9 +267,8 @@ inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& resul
   const std::uint64_t scaled = EightDigits(joinedLo) * 100000000u + EightDigits(joinedHi);
 #endif
 
-  const double magnitude = static_cast<double>(scaled) / kExactPow10[15 - at];
+  value = static_cast<double>(scaled) / powers[15 - at];
   result = {q + length, length != (point != 0)};
-  value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) | negative << 63);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -515,6 +516,32 @@ TEST_F(JwwLoad, LongLinesAndChunkEdges) {
     EXPECT_TRUE(LoadJwwFile(Write("lgn" + std::string(c.nameBytes, 'N') + c.lineEnd + c.tail)));
     EXPECT_EQ(LgNames[0].size(), c.nameBytes);
     EXPECT_EQ(CurAttr.Lg, c.lgApplied ? 5 : 0);
+  }
+}
+
+// A line of four numbers with the reader's chunk edge at each of its bytes and around
+// them, ended by CR LF and by LF: the scan that finds a number line's end must leave a
+// line that runs past the chunk to the splitter, and read the same values.
+TEST_F(JwwLoad, NumberLineAtEveryChunkEdge) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::string numbers = "-1.5 2 300.125 -0";
+  for (const std::string lineEnd : {"\r\n", "\n"}) {
+    for (std::size_t before = 0; before < numbers.size() + 4; ++before) {
+      SCOPED_TRACE(testing::Message() << numbers.size() + lineEnd.size() << " bytes, " << before
+                                      << " before the edge");
+      // The "lgn" line, LF included, fills the chunk up to `before` bytes of the next line.
+      const std::string bytes =
+          "lgn" + std::string(kMiB - before - 4, 'N') + "\n" + numbers + lineEnd + "lg5" + lineEnd;
+      ResetJwwData();
+      ASSERT_TRUE(LoadJwwFile(Write(bytes)));
+      ASSERT_EQ(EntLines.Count(), 1);
+      const TJwwEntLine& l = EntLines[0];
+      EXPECT_EQ(l.X1, -1.5);
+      EXPECT_EQ(l.Y1, 2.0);
+      EXPECT_EQ(l.X2, 300.125);
+      EXPECT_TRUE(l.Y2 == 0 && std::signbit(l.Y2));
+      EXPECT_EQ(CurAttr.Lg, 5);
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 namespace {
 
 using JwwGaibu::ScanJwwNumberLine;
+using JwwGaibu::ScanJwwNumberLineTo;
 using JwwGaibu::TJwwTokens;
 using JwwGaibu::TokenizeJwwLine;
 using JwwGaibu::TokenizePlainJwwLine;
@@ -272,10 +273,33 @@ TEST(JwwTokenizer, NumberLineScanMatchesTokensAndTextToFloat) {
 
     double xy[4] = {-1, -1, -1, -1};
     // Digits after the line's end that the scan may read ahead but must not take.
-    const std::string buffer = line + "98765432";
+    const std::string buffer = line + "98765432109876543210";
     double ahead[4] = {-1, -1, -1, -1};
     const bool aheadTaken = ScanJwwNumberLine(std::string_view(buffer).substr(0, line.size()),
                                               buffer.data() + buffer.size(), ahead);
+
+    // The same line in a file, where the scan finds the line's end itself: it may leave
+    // a line to the splitter, but what it takes is the splitter's line, up to the LF
+    // and without the CR before it, read as ScanJwwNumberLine reads it.
+    static const char* const kEnds[] = {"\r\n", "\n", "\r\r\n", "\r", ""};
+    const std::string file = line + kEnds[rng() % 5] + "98765432109876543210";
+    double inFile[4] = {-1, -1, -1, -1};
+    const char* const terminator =
+        ScanJwwNumberLineTo(file.data(), file.data() + file.size(), inFile);
+    std::string_view split = std::string_view(file).substr(0, file.find('\n'));
+    if (!split.empty() && split.back() == '\r') split.remove_suffix(1);
+    double inSplit[4];
+    if (split.size() == file.size() || split.find('\r') != std::string_view::npos ||
+        !ScanJwwNumberLine(split, inSplit)) {
+      ASSERT_EQ(terminator, nullptr);
+    } else {
+      ASSERT_EQ(terminator, file.data() + split.size());
+      for (std::size_t k = 0; k < 4; ++k) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(inFile[k]),
+                  std::bit_cast<std::uint64_t>(inSplit[k]));
+      }
+    }
+
     if (!ScanJwwNumberLine(line, xy)) {
       ASSERT_FALSE(aheadTaken);
       ++refused;
