@@ -168,12 +168,18 @@ struct TInput {
   std::int64_t Bytes = 0;
 };
 
+// A temporary file of this run's own: runs side by side on one machine must not read or
+// remove each other's inputs.
+fs::path TempPath(const std::string& name) {
+  static const std::string run = std::to_string(std::random_device{}());
+  return fs::temp_directory_path() / ("JwwLoad_bench_" + run + "_" + name + ".txt");
+}
+
 const TInput& Input(const std::string& name, std::int64_t lines) {
   static std::map<std::pair<std::string, std::int64_t>, TInput> inputs;
   TInput& in = inputs[{name, lines}];
   if (in.Bytes == 0) {
-    in.Path = fs::temp_directory_path() /
-              ("JwwLoad_bench_" + name + "_" + std::to_string(lines) + ".txt");
+    in.Path = TempPath(name + "_" + std::to_string(lines));
     const std::string text = name == "mixed" ? MakeMixed(lines) : MakeLines(lines);
     std::FILE* f = std::fopen(in.Path.string().c_str(), "wb");
     if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::abort();
@@ -237,7 +243,7 @@ BENCHMARK(BM_PlainMixed)->Arg(kMixedLines);
 double BytesPerElement(std::string_view lineText, int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text.append(lineText).append("\r\n");
-  const fs::path path = fs::temp_directory_path() / "JwwLoad_bench_one_form.txt";
+  const fs::path path = TempPath("one_form");
   std::FILE* f = std::fopen(path.string().c_str(), "wb");
   if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::abort();
   std::fclose(f);
