@@ -274,13 +274,38 @@ inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& resul
 
 }  // namespace detail
 
+namespace detail {
+
+// ReadShortNumber eight digits at a time, for any length and any read-ahead.
+inline TShortNumber ReadGroupNumber(const char* p, const char* end, const char* readable,
+                                    double& value) noexcept {
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  std::uint64_t mantissa = 0;
+  std::size_t count = 0;
+  p = DigitRun(p, end, readable, mantissa, count);
+  std::size_t fraction = 0;
+  if (p != end && *p == '.') {
+    const std::size_t whole = count;
+    p = DigitRun(p + 1, end, readable, mantissa, count);
+    fraction = count - whole;
+  }
+  if (count == 0 || count > 19 || mantissa > (std::uint64_t{1} << 53)) return {p, false};
+  double magnitude = static_cast<double>(mantissa);
+  if (fraction != 0) magnitude /= kExactPow10[fraction];
+  value = negative ? -magnitude : magnitude;
+  return {p, true};
+}
+
+}  // namespace detail
+
 // Reads an optional sign, then digits with at most one decimal point, 1 to 19 digits in
 // all, no exponent, no blank, stopping at the first byte that cannot continue such a
 // number. Ok when the digits as one integer are at most 2^53; `value` is then what
 // TextToFloat gives for the bytes before End: both operands of the one division are
-// exact (Clinger's fast path), so it rounds correctly, as the full pass does; a number
-// without a fraction needs no division at all. Bytes from `end` up to
-// `readable` may be read, never taken, so that digits are read eight at a time.
+// exact (Clinger's fast path), so it rounds correctly, as the full pass does. Bytes
+// from `end` up to `readable` may be read, never taken, so that a number is read
+// sixteen bytes at once, or eight digits at a time.
 inline TShortNumber ReadShortNumber(const char* p, const char* end, const char* readable,
                                     double& value) noexcept {
   if constexpr (std::endian::native == std::endian::little) {
@@ -293,26 +318,14 @@ inline TShortNumber ReadShortNumber(const char* p, const char* end, const char* 
       }
     }
   }
-  bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  std::uint64_t mantissa = 0;
-  std::size_t count = 0;
-  p = detail::DigitRun(p, end, readable, mantissa, count);
-  std::size_t fraction = 0;
-  if (p != end && *p == '.') {
-    const std::size_t whole = count;
-    p = detail::DigitRun(p + 1, end, readable, mantissa, count);
-    fraction = count - whole;
-  }
-  if (count == 0 || count > 19 || mantissa > (std::uint64_t{1} << 53)) return {p, false};
-  double magnitude = static_cast<double>(mantissa);
-  if (fraction != 0) magnitude /= detail::kExactPow10[fraction];
-  value = negative ? -magnitude : magnitude;
-  return {p, true};
+  return detail::ReadGroupNumber(p, end, readable, value);
 }
 
+// A number with nothing to read ahead, such as a whole text: its bytes are read eight
+// digits at a time. The sixteen-byte reading needs more bytes than a text of one short
+// number holds, and would only make the call too large to inline.
 inline TShortNumber ReadShortNumber(const char* p, const char* end, double& value) noexcept {
-  return ReadShortNumber(p, end, end, value);
+  return detail::ReadGroupNumber(p, end, end, value);
 }
 
 }  // namespace MyFunc

@@ -316,8 +316,7 @@ TEST(ReadShortNumber, AgreesWithItsDefinitionAroundTheReadAhead) {
     ASSERT_EQ(r.Ok, ok);
     if (!ok) continue;
     ++taken;
-    // The number's bytes alone are too few to be read sixteen at a time: TextToFloat
-    // reads them eight digits at a time.
+    // TextToFloat reads a whole text eight digits at a time, never sixteen bytes at once.
     const double expected = TextToFloat(std::string_view(s).substr(0, read));
     ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected));
   }
