@@ -435,12 +435,16 @@ class TLineSplitter {
     while (p != end) {
       if (!inLine_) {
         if (*p == kCtrlZ) return false;
-        // Most lines are four numbers: read in one pass that finds the line's end too.
+        // Most lines of a drawing are four numbers: read in one pass that finds the
+        // line's end too. A line of a command is told by its first byte.
+        const auto first = static_cast<unsigned char>(*p);
         double xy[4];
-        if (const char* const terminator = ScanJwwNumberLineTo(p, end, xy)) {
-          ParseJwwBareLine(xy);
-          p = terminator + (*terminator == '\r' ? 2 : 1);
-          continue;
+        if (IsJwwNumberByte(first) || first == ' ' || first == '\t') {
+          if (const char* const terminator = ScanJwwNumberLineTo(p, end, xy)) {
+            ParseJwwBareLine(xy);
+            p = terminator + (*terminator == '\r' ? 2 : 1);
+            continue;
+          }
         }
         inLine_ = true;
       }

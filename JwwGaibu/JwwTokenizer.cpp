@@ -113,6 +113,8 @@ namespace {
 const char* ScanFourNumbers(const char* p, const char* end, const char* readable,
                             double (&xy)[4]) noexcept {
   while (p != end && IsBlank(*p)) ++p;
+  // A keyword's line is told at its first byte, before a number reading fails on it.
+  if (p == end || !IsJwwNumberByte(static_cast<unsigned char>(*p))) return nullptr;
   for (std::size_t i = 0;; ++i) {
     // A token ends at a blank or at the end of the line; any other byte after the
     // number makes it some other token (an exponent, a second point, a quote...).
