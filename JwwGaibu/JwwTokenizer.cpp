@@ -107,7 +107,7 @@ bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept {
 
 namespace {
 
-// The four numbers of a line that begins at p and is no longer than `end`, with any
+// The four numbers of a line that begins at p and ends at `end` or before, with any
 // blanks before the first and exactly blanks between them: the end of the fourth, or
 // null when the bytes from p are not such numbers.
 const char* ScanFourNumbers(const char* p, const char* end, const char* readable,

@@ -60,13 +60,13 @@ bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept;
 // token. False for any other line, which the full split then reads.
 bool ScanJwwNumberLine(std::string_view line, double (&xy)[4]) noexcept;
 // The same, where the bytes after the line up to `readable` may be read (never taken):
-// a line inside a larger buffer has its digits read eight at a time.
+// a line inside a larger buffer has its numbers read sixteen bytes at once.
 bool ScanJwwNumberLine(std::string_view line, const char* readable, double (&xy)[4]) noexcept;
-// The same for a line of a file that begins at p, where the line's end is not yet known
-// but lies before `end`: the number scan stops at it. The line's terminator (the CR of
-// CR LF, or LF) when the bytes from p up to it are a line that ScanJwwNumberLine takes,
-// with its four values; null for any other line, and when no terminator follows the
-// fourth number before `end`. Bytes up to `end` may be read.
+// The same for a line of a file that begins at p, where the line's end is not yet known:
+// the number scan stops at it. The line's terminator (the CR of CR LF, or LF) when the
+// bytes from p up to it are a line that ScanJwwNumberLine takes, with its four values;
+// null for any other line, and when no terminator follows the fourth number before
+// `end`. Bytes up to `end` may be read.
 const char* ScanJwwNumberLineTo(const char* p, const char* end, double (&xy)[4]) noexcept;
 
 // The element stage: offered every line that no command took. Appends at most one

@@ -113,16 +113,16 @@ inline const char* DigitRun(const char* p, const char* end, const char* readable
   }
 }
 
-// The low k bytes of sixteen set, for k from 0 to 17 (17 as 16), as two little-endian
-// words: byte 0 is the lowest of Lo.
+// The low k bytes of sixteen set, for k from 0 to 16, as two little-endian words: byte 0
+// is the lowest of Lo.
 struct alignas(16) TLowBytes {
   std::uint64_t Lo, Hi;
 };
 inline constexpr auto kLowBytes = [] {
-  std::array<TLowBytes, 18> t{};
+  std::array<TLowBytes, 17> t{};
   for (std::size_t k = 0; k < t.size(); ++k) {
     const std::size_t lo = k < 8 ? k : 8;
-    const std::size_t hi = k < 8 ? 0 : (k < 16 ? k - 8 : 8);
+    const std::size_t hi = k < 8 ? 0 : k - 8;
     t[k].Lo = lo == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * lo)) - 1;
     t[k].Hi = hi == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * hi)) - 1;
   }
@@ -271,10 +271,6 @@ inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& resul
   result = {q + length, length != (point != 0)};
   return true;
 }
-
-}  // namespace detail
-
-namespace detail {
 
 // ReadShortNumber eight digits at a time, for any length and any read-ahead.
 inline TShortNumber ReadGroupNumber(const char* p, const char* end, const char* readable,
