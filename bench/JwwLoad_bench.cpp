@@ -25,6 +25,9 @@
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/resource.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 // Live and peak heap of the whole program.
 namespace {
@@ -197,10 +200,20 @@ void RemoveInputs() {
 
 std::map<std::string, std::size_t> gPeakHeap;  // by benchmark name
 
-void Load(benchmark::State& state, const std::string& name, std::int64_t lines) {
+// `fresh`: each load into memory the process takes anew from the system, as the tool's
+// one load is; otherwise a small file's blocks come back warm from the heap.
+void Load(benchmark::State& state, const std::string& name, std::int64_t lines,
+          bool fresh = false) {
   const TInput& in = Input(name, lines);
   for (auto _ : state) {
     ResetJwwData();
+#if defined(__GLIBC__)
+    if (fresh) {
+      state.PauseTiming();
+      malloc_trim(0);
+      state.ResumeTiming();
+    }
+#endif
     const std::size_t before = gPeak = gLive;
     if (!LoadJwwFile(in.Path)) state.SkipWithError("LoadJwwFile failed");
     // The lists only grow while a file loads: their pages are at their peak now.
@@ -234,6 +247,10 @@ void BM_PlainMixed(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadLines)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
+void BM_LoadLinesFresh(benchmark::State& state) {
+  Load(state, "lines", state.range(0), true);
+}
+BENCHMARK(BM_LoadLinesFresh)->Arg(kSizes[0])->Arg(kSizes[2]);
 BENCHMARK(BM_PlainLines)->Arg(kSizes[2]);
 BENCHMARK(BM_LoadMixed)->Arg(kMixedLines);
 BENCHMARK(BM_PlainMixed)->Arg(kMixedLines);
@@ -288,6 +305,9 @@ int main(int argc, char** argv) {
                                 "<= 0.833: 1.2x the plain reader's throughput"},
                                {"BM_LoadLines/1000000", "BM_LoadLines/10000",
                                 "<= 110: time per line at 1,000,000 lines 1.1x that at 10,000"},
+                               {"BM_LoadLinesFresh/1000000", "BM_LoadLinesFresh/10000",
+                                "none; the same with each load in memory fresh from the system, as "
+                                "the tool's one load is"},
                            });
   if (rc == 0) Report();
   RemoveInputs();
