@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
@@ -217,6 +218,22 @@ struct TSettingsReader {
   }
 };
 
+// True when a regular file at `path` holds exactly `bytes`, read to its end.
+bool HoldsExactly(const std::filesystem::path& path, std::string_view bytes) {
+  JwwGaibu::TJwwFile file = JwwGaibu::OpenJwwFile(path, JwwGaibu::TJwwOpenMode::Read);
+  if (!file.IsOpen()) return false;
+  char buffer[256];
+  if (bytes.size() >= sizeof buffer) return false;
+  std::size_t got = 0;
+  for (;;) {
+    const std::ptrdiff_t n = file.Read(buffer + got, sizeof buffer - got);
+    if (n < 0) return false;
+    if (n == 0) return std::string_view(buffer, got) == bytes;
+    got += static_cast<std::size_t>(n);
+    if (got == sizeof buffer) return false;  // longer than what would be written
+  }
+}
+
 }  // namespace
 
 void TForm1::LoadSettings() {
@@ -258,6 +275,9 @@ void TForm1::SaveSettings() {
     text += field;
     text += "\r\n";
   }
+  // The common OK keeps last run's parameters: a file that holds them already is
+  // left as it is, without a write, a sync and a rename.
+  if (HoldsExactly(path, text)) return;
   JwwGaibu::ReplaceJwwFile(
       path, [&text](JwwGaibu::TJwwFile& file) { file.Put(text); }, JwwGaibu::TJwwFileRole::Lasting);
 }

@@ -2,6 +2,8 @@
 // that a failed store leaves the previous file as it was.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -109,6 +111,36 @@ TEST(TreeSettings, OkStoresTheAcceptedValues) {
       }
     });
     EXPECT_EQ(ReadBytes(dir.Settings()), c.After);
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"JWC_TEMP.TXT", "tree.dat"}));
+  }
+}
+
+// An OK at the stored parameters leaves the file untouched; any other bytes there
+// are replaced by the accepted values.
+TEST(TreeSettings, FileThatHoldsTheValuesIsLeftAlone) {
+  struct TCase {
+    const char* Name;
+    const char* Before;
+    bool Kept;
+  } cases[] = {
+      {"the same bytes", "5\r\n0\r\n30\r\n100\r\n0.7\r\n", true},
+      {"one more line", "5\r\n0\r\n30\r\n100\r\n0.7\r\n9\r\n", false},
+      {"the last line end missing", "5\r\n0\r\n30\r\n100\r\n0.7\r", false},
+      {"LF only", "5\n0\n30\n100\n0.7\n", false},
+      {"the same values written otherwise", "5\r\n0\r\n30.0\r\n1E2\r\n.7\r\n", false},
+      {"longer than any stored text", nullptr, false},
+  };
+  const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    const std::string before =
+        c.Before != nullptr ? c.Before : "5\r\n0\r\n30\r\n100\r\n0.7\r\n" + std::string(300, ' ');
+    WriteBytes(dir.Settings(), before);
+    fs::last_write_time(dir.Settings(), old);
+    RunIn(dir, [](TForm1& f) { Enter(f, {"5", "30", "100", "0.7"}); });
+    EXPECT_EQ(ReadBytes(dir.Settings()), "5\r\n0\r\n30\r\n100\r\n0.7\r\n");
+    EXPECT_EQ(fs::last_write_time(dir.Settings()) == old, c.Kept);
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"JWC_TEMP.TXT", "tree.dat"}));
   }
 }
