@@ -8,6 +8,13 @@
 #include <limits>
 #include <system_error>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define VT_DIGITS_SSE2 1
+#else
+#define VT_DIGITS_SSE2 0
+#endif
+
 #include "MyFunc/FloatDigits.h"
 #include "MyFunc/ShortNumber.h"
 
@@ -153,19 +160,6 @@ TPow10Table MakePow10Table() noexcept {
 // through: Round15 declines and the exact path writes the text.
 const TPow10Table kPow10Table = MakePow10Table();
 
-// 8 decimal digits of v < 10^8 as ASCII, the first digit in the lowest byte: the two
-// halves of four digits, then four pairs, then eight digits, each split by one
-// multiplication in every lane of the word.
-std::uint64_t EightDigits(std::uint32_t v) noexcept {
-  // (v / 10^4) | (v % 10^4) << 32, with one multiplication for the remainder's part.
-  const std::uint64_t high = v / 10000;
-  const std::uint64_t merged = (std::uint64_t{v} << 32) - high * ((10000ull << 32) - 1);
-  const std::uint64_t hundreds = ((merged * 10486) >> 20) & 0x0000007F0000007Full;
-  const std::uint64_t pairs = ((merged - hundreds * 100) << 16) | hundreds;
-  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
-  return (((pairs - tens * 10) << 8) | tens) | 0x3030303030303030ull;
-}
-
 // A magnitude rounded to 0.d1..d15 x 10^E: R holds d1..d15 (10^14 <= R < 10^15), or 0
 // when the rounding was declined.
 struct TRounded {
@@ -212,22 +206,29 @@ TRounded Round15(double magnitude) noexcept {
   // magnitude lies in [2^l, 2^(l+1)), so k = floor(log10) is k0 or k0 + 1.
   const int l = e2 + 63 - lead;
   const int k0 = (l * 315653) >> 20;  // floor(l * log10 2), exact for |l| <= 2620
-  // magnitude * 10^(14 - k) has the 15 digits before its point. Both candidates are
-  // computed side by side and the right one taken: for computed values which k holds
-  // is a coin toss, which a branch would mispredict and a division would wait for.
-  const std::uint64_t mn = m << lead;
-  const TScaled low = Scale(mn, e2, lead, kPow10Table[14 - k0]);   // in [10^14, 10^16)
-  const TScaled high = Scale(mn, e2, lead, kPow10Table[13 - k0]);  // a tenth of it
-  if (!low.Ok || !high.Ok) return {};
-  const bool wide = low.Int >= detail::kPow10Int[15];
-  const std::uint64_t y = wide ? high.Int : low.Int;
-  const std::uint64_t fraction = wide ? high.Fraction : low.Fraction;
+  // magnitude * 10^(14 - k0) holds the 15 digits before its point, or 16 when k is
+  // k0 + 1 (a coin toss for computed values, which a branch would mispredict): then
+  // the 16th digit and the fraction together decide the rounding, so one product
+  // serves both cases.
+  const TScaled scaled = Scale(m << lead, e2, lead, kPow10Table[14 - k0]);  // in [10^14, 10^16)
+  if (!scaled.Ok) return {};
+  const bool wide = scaled.Int >= detail::kPow10Int[15];
+  const std::uint64_t tenth = scaled.Int / 10;
+  const std::uint64_t digit16 = scaled.Int - tenth * 10;
   // Rounding to 18 digits, ties to even, then to 15 with a 16th digit of 5 or more
   // going up, comes down to one edge: the 15th digit goes up from 0.4995 of it on.
-  constexpr std::uint64_t kEdge = 9214148664817921032ull;  // 0.4995 * 2^64, cut
+  // With 16 digits the edge lies at a 16th digit of 4 and a fraction of 0.995, and
+  // the fraction's error counts a tenth as much: the same doubt covers ten times the
+  // width of it.
+  constexpr std::uint64_t kEdge = 9214148664817921032ull;       // 0.4995 * 2^64, cut
+  constexpr std::uint64_t kWideEdge = 18354510353341003856ull;  // 10 * kEdge - 4 * 2^64
   constexpr std::uint64_t kDoubt = 1ull << 20;
-  if (fraction - (kEdge - kDoubt) < 2 * kDoubt) return {};
-  std::uint64_t q = y + (fraction >= kEdge ? 1 : 0);
+  const bool atEdge = !wide || digit16 == 4;
+  const std::uint64_t edge = wide ? kWideEdge : kEdge;
+  const std::uint64_t doubt = wide ? 10 * kDoubt : kDoubt;
+  if (atEdge && scaled.Fraction - (edge - doubt) < 2 * doubt) return {};
+  const bool up = atEdge ? scaled.Fraction >= edge : digit16 > 4;
+  std::uint64_t q = (wide ? tenth : scaled.Int) + (up ? 1 : 0);
   int e = k0 + (wide ? 1 : 0) + 1;
   if (q == detail::kPow10Int[15]) {  // 999999999999999.5 and the like carry into a new digit
     q = detail::kPow10Int[14];
@@ -235,6 +236,99 @@ TRounded Round15(double magnitude) noexcept {
   }
   if (q < detail::kPow10Int[14]) return {};  // the product is never more than one unit low
   return {q, e};
+}
+
+// The exponent of scientific notation, "E", sign and digits, at p; returns the end.
+char* WriteExponent(char* p, int e) noexcept {
+  *p++ = 'E';
+  int x = e - 1;
+  if (x < 0) {
+    *p++ = '-';
+    x = -x;
+  }
+  if (x >= 100) {
+    *p++ = static_cast<char>('0' + x / 100);
+    x %= 100;
+  } else if (x < 10) {
+    *p++ = static_cast<char>('0' + x);
+    return p;
+  }
+  std::memcpy(p, kDigitPairs + 2 * x, 2);
+  return p + 2;
+}
+
+#if VT_DIGITS_SSE2
+
+// The 16 digits of r < 10^16 as ASCII, the first in the lowest byte: r split into four
+// groups of four digits, each group spread over four 16-bit lanes, where one
+// multiplication by a reciprocal and one by a power of two give v / 1000, v / 100,
+// v / 10 and v, and each lane less ten times the lane before it is one digit.
+__m128i SixteenDigits(std::uint64_t r) noexcept {
+  const auto high = static_cast<std::uint32_t>(r / 100000000);
+  const auto low = static_cast<std::uint32_t>(r % 100000000);
+  const std::uint32_t a = high / 10000, b = high % 10000, c = low / 10000, d = low % 10000;
+  // 16-bit lanes a b c d, then a a b b c c d d, then four of each, times 4 so that
+  // every quotient below keeps enough bits.
+  const __m128i abcd = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a | b << 16)),
+                                          _mm_cvtsi32_si128(static_cast<int>(c | d << 16)));
+  const __m128i pairs = _mm_slli_epi16(_mm_unpacklo_epi16(abcd, abcd), 2);
+  const __m128i ab = _mm_unpacklo_epi32(pairs, pairs);
+  const __m128i cd = _mm_unpackhi_epi32(pairs, pairs);
+  // 4v * 8389 >> 25 = v / 1000, 4v * 5243 >> 21 = v / 100, 4v * 6554 >> 18 = v / 10,
+  // 4v * 32768 >> 17 = v, exact for v < 10^4; mulhi takes 16 bits of each shift.
+  const __m128i reciprocal = _mm_setr_epi16(8389, 5243, 6554, -32768, 8389, 5243, 6554, -32768);
+  const __m128i shift =
+      _mm_setr_epi16(1 << 7, 1 << 11, 1 << 14, -32768, 1 << 7, 1 << 11, 1 << 14, -32768);
+  const __m128i ten = _mm_set1_epi16(10);
+  auto digits = [&](__m128i v) {
+    const __m128i quotients = _mm_mulhi_epu16(_mm_mulhi_epu16(v, reciprocal), shift);
+    return _mm_sub_epi16(quotients, _mm_slli_epi64(_mm_mullo_epi16(quotients, ten), 16));
+  };
+  return _mm_add_epi8(_mm_packus_epi16(digits(ab), digits(cd)), _mm_set1_epi8('0'));
+}
+
+// The text of 0.d1..d15 x 10^e for r = d1..d15 (10^14 <= r < 10^15), trailing zeros
+// dropped; returns the end. Whole 16-byte words are stored, so up to 32 bytes from p
+// may be written.
+char* WriteDecimal(char* p, std::uint64_t r, int e) noexcept {
+  const __m128i digits = _mm_srli_si128(SixteenDigits(r), 1);  // d1..d15 and a zero byte
+  const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_set1_epi8('0')));
+  const int n = static_cast<int>(std::bit_width(static_cast<unsigned>(~zeros & 0x7FFF)));
+  if (e >= -3 && e <= 0) {
+    std::memcpy(p, "0.000000", 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2 - e), digits);
+    return p + 2 - e + n;
+  }
+  // The digits before the point where they are, the rest one byte on, and the point
+  // between them: a fixed text's integer part takes e digits (the ones beyond n are
+  // zeros, which it needs anyway), a scientific one's the first digit.
+  const bool fixed = e >= 1 && e <= 15;
+  const int point = fixed ? e : 1;
+  const __m128i at = _mm_set1_epi8(static_cast<char>(point));
+  const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i before = _mm_cmplt_epi8(index, at);
+  const __m128i dot = _mm_cmpeq_epi8(index, at);
+  const __m128i text = _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(before, digits), _mm_and_si128(dot, _mm_set1_epi8('.'))),
+      _mm_andnot_si128(_mm_or_si128(before, dot), _mm_slli_si128(digits, 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), text);
+  if (fixed) return n <= e ? p + e : p + n + 1;
+  return WriteExponent(p + (n > 1 ? n + 1 : 1), e);
+}
+
+#else
+
+// 8 decimal digits of v < 10^8 as ASCII, the first digit in the lowest byte: the two
+// halves of four digits, then four pairs, then eight digits, each split by one
+// multiplication in every lane of the word.
+std::uint64_t EightDigits(std::uint32_t v) noexcept {
+  // (v / 10^4) | (v % 10^4) << 32, with one multiplication for the remainder's part.
+  const std::uint64_t high = v / 10000;
+  const std::uint64_t merged = (std::uint64_t{v} << 32) - high * ((10000ull << 32) - 1);
+  const std::uint64_t hundreds = ((merged * 10486) >> 20) & 0x0000007F0000007Full;
+  const std::uint64_t pairs = ((merged - hundreds * 100) << 16) | hundreds;
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+  return (((pairs - tens * 10) << 8) | tens) | 0x3030303030303030ull;
 }
 
 // Two words of ASCII digits, the first digit in the lowest byte: Lo holds d1..d8, Hi
@@ -286,23 +380,10 @@ char* WriteDecimal(char* p, std::uint64_t r, int e) noexcept {
   StoreDigits(p, d);
   p[1] = '.';
   StoreDigits(p + 2, Skip(d, 1));
-  p += n > 1 ? n + 1 : 1;
-  *p++ = 'E';
-  int x = e - 1;
-  if (x < 0) {
-    *p++ = '-';
-    x = -x;
-  }
-  if (x >= 100) {
-    *p++ = static_cast<char>('0' + x / 100);
-    x %= 100;
-  } else if (x < 10) {
-    *p++ = static_cast<char>('0' + x);
-    return p;
-  }
-  std::memcpy(p, kDigitPairs + 2 * x, 2);
-  return p + 2;
+  return WriteExponent(p + (n > 1 ? n + 1 : 1), e);
 }
+
+#endif  // VT_DIGITS_SSE2
 
 }  // namespace
 
