@@ -207,28 +207,33 @@ TRounded Round15(double magnitude) noexcept {
   const int l = e2 + 63 - lead;
   const int k0 = (l * 315653) >> 20;  // floor(l * log10 2), exact for |l| <= 2620
   // magnitude * 10^(14 - k0) holds the 15 digits before its point, or 16 when k is
-  // k0 + 1 (a coin toss for computed values, which a branch would mispredict): then
-  // the 16th digit and the fraction together decide the rounding, so one product
-  // serves both cases.
+  // k0 + 1 (a coin toss for computed values): then the 16th digit and the fraction
+  // together decide the rounding, so one product serves both cases.
   const TScaled scaled = Scale(m << lead, e2, lead, kPow10Table[14 - k0]);  // in [10^14, 10^16)
   if (!scaled.Ok) return {};
   const bool wide = scaled.Int >= detail::kPow10Int[15];
+  // Both cases are computed and one is taken by mask: which holds is no pattern a
+  // branch could learn, and a compiler makes a branch of a choice when one side
+  // costs more.
+  const std::uint64_t wideMask = 0 - static_cast<std::uint64_t>(wide);
   const std::uint64_t tenth = scaled.Int / 10;
-  const std::uint64_t digit16 = scaled.Int - tenth * 10;
+  const std::uint64_t y = scaled.Int ^ ((scaled.Int ^ tenth) & wideMask);
+  const std::uint64_t digit16 = (scaled.Int - tenth * 10) & wideMask;  // 0 with 15 digits
   // Rounding to 18 digits, ties to even, then to 15 with a 16th digit of 5 or more
   // going up, comes down to one edge: the 15th digit goes up from 0.4995 of it on.
-  // With 16 digits the edge lies at a 16th digit of 4 and a fraction of 0.995, and
-  // the fraction's error counts a tenth as much: the same doubt covers ten times the
-  // width of it.
+  // With 16 digits that edge is a 16th digit of 4 and a fraction of 0.995, where the
+  // product's error counts a tenth as much: the doubt spans ten times the width.
   constexpr std::uint64_t kEdge = 9214148664817921032ull;       // 0.4995 * 2^64, cut
   constexpr std::uint64_t kWideEdge = 18354510353341003856ull;  // 10 * kEdge - 4 * 2^64
   constexpr std::uint64_t kDoubt = 1ull << 20;
-  const bool atEdge = !wide || digit16 == 4;
-  const std::uint64_t edge = wide ? kWideEdge : kEdge;
-  const std::uint64_t doubt = wide ? 10 * kDoubt : kDoubt;
-  if (atEdge && scaled.Fraction - (edge - doubt) < 2 * doubt) return {};
-  const bool up = atEdge ? scaled.Fraction >= edge : digit16 > 4;
-  std::uint64_t q = (wide ? tenth : scaled.Int) + (up ? 1 : 0);
+  const std::uint64_t edgeDigit = 4 & wideMask;
+  const std::uint64_t edge = kEdge ^ ((kEdge ^ kWideEdge) & wideMask);
+  const std::uint64_t doubt = kDoubt + ((9 * kDoubt) & wideMask);
+  const bool onEdgeDigit = digit16 == edgeDigit;
+  const std::uint64_t fraction = scaled.Fraction;
+  if (onEdgeDigit & (fraction - (edge - doubt) < 2 * doubt)) return {};
+  const bool up = (digit16 > edgeDigit) | (onEdgeDigit & (fraction >= edge));
+  std::uint64_t q = y + (up ? 1 : 0);
   int e = k0 + (wide ? 1 : 0) + 1;
   if (q == detail::kPow10Int[15]) {  // 999999999999999.5 and the like carry into a new digit
     q = detail::kPow10Int[14];
