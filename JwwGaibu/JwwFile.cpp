@@ -35,6 +35,14 @@ TJwwFile::~TJwwFile() {
 
 void TJwwFile::Put(std::string_view bytes) noexcept {
   if (Failed || bytes.empty()) return;
+  // A large piece goes to the file as it stands, after what is gathered: copying it
+  // into the block first would only add a pass over its bytes.
+  if (bytes.size() >= kJwwFileBlock / 4) {
+    Failed = !JwwFileOs::WriteAll(Handle, Block.get(), Used) ||
+             !JwwFileOs::WriteAll(Handle, bytes.data(), bytes.size());
+    Used = 0;
+    return;
+  }
   if (!Block) {
     Block.reset(new (std::nothrow) char[kJwwFileBlock]);
     if (!Block) {
@@ -45,11 +53,6 @@ void TJwwFile::Put(std::string_view bytes) noexcept {
   if (kJwwFileBlock - Used < bytes.size()) {
     Failed = !JwwFileOs::WriteAll(Handle, Block.get(), Used);
     Used = 0;
-    // More than a block goes to the file as it is.
-    if (!Failed && bytes.size() > kJwwFileBlock) {
-      Failed = !JwwFileOs::WriteAll(Handle, bytes.data(), bytes.size());
-      return;
-    }
   }
   if (Failed) return;
   std::memcpy(Block.get() + Used, bytes.data(), bytes.size());

@@ -241,7 +241,8 @@ JWW_ELEMENT_LISTS(JWW_DECLARE_LIST)
 // ---- Output buffer -------------------------------------------------------------
 
 // One buffered output line: at most 255 bytes, no line end. The bytes lie in the
-// buffer's byte blocks and stay where they are until the buffer is released.
+// buffer's byte blocks, followed there by a CR LF of the writer's that is no part of
+// the text, and stay where they are until the buffer is released.
 struct TJwwOutLine {
   std::string_view Text;
 };

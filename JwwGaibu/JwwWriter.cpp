@@ -18,20 +18,40 @@ bool EndsWithQuote(std::string_view line) noexcept {
   return !line.empty() && line.back() == '"';
 }
 
+// Every line's bytes are followed in its byte block by CR LF, which is no part of its
+// text, so lines that lie one after the other go to the file as they stand, in runs
+// as long as a byte block.
+constexpr std::string_view kLineEnd = "\r\n";
+
 // The host reads everything after a double quote as one token, so a line ending in
 // one takes the next buffered line as its tail: both become one line of the file.
 void WriteLines(TJwwFile& file) noexcept {
   const std::int32_t count = OutLines.Count();
-  if (count == 0) file.Put("hq\r\n");
-  for (std::int32_t i = 0; i < count && !file.Failed; ++i) {
-    const std::string_view line = OutLines[i].Text;
-    file.Put(line);
-    if (EndsWithQuote(line)) {
-      if (i + 1 == count) break;  // the file ends with the quote, without a line end
-      file.Put(OutLines[++i].Text);
-    }
-    file.Put("\r\n");
+  if (count == 0) {
+    file.Put("hq\r\n");
+    return;
   }
+  // The next bytes of the file, not yet put.
+  const char* run = OutLines[0].Text.data();
+  const char* runEnd = run;
+  auto append = [&](std::string_view line, bool lineEnd) {
+    if (line.data() != runEnd) {
+      file.Put(std::string_view(run, static_cast<std::size_t>(runEnd - run)));
+      run = line.data();
+    }
+    runEnd = line.data() + line.size() + (lineEnd ? kLineEnd.size() : 0);
+  };
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::string_view line = OutLines[i].Text;
+    if (EndsWithQuote(line)) {
+      append(line, false);
+      if (i + 1 == count) break;  // the file ends with the quote, without a line end
+      append(OutLines[++i].Text, true);
+    } else {
+      append(line, true);
+    }
+  }
+  file.Put(std::string_view(run, static_cast<std::size_t>(runEnd - run)));
 }
 
 }  // namespace
@@ -41,8 +61,9 @@ constexpr std::size_t kByteBlock = 64 * 1024;
 
 char* ReserveOutLine(std::size_t room) {
   TJwwOutBuffer& b = OutLines;
-  if (static_cast<std::size_t>(b.End - b.Free) < room) {
-    const std::size_t size = std::max(room, kByteBlock);
+  const std::size_t need = room + kLineEnd.size();
+  if (static_cast<std::size_t>(b.End - b.Free) < need) {
+    const std::size_t size = std::max(need, kByteBlock);
     // Every byte is written before it is read: no zero-fill.
     b.ByteBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
     b.Free = b.ByteBlocks.back().get();
@@ -56,7 +77,8 @@ void CommitOutLine(const char* end) {
   // The cut is by bytes: a double-byte character split at byte 255 loses its tail.
   const std::size_t length = std::min(static_cast<std::size_t>(end - b.Free), kMaxLine);
   b.Lines.Add().Text = std::string_view(b.Free, length);
-  b.Free += length;
+  std::memcpy(b.Free + length, kLineEnd.data(), kLineEnd.size());
+  b.Free += length + kLineEnd.size();
 }
 
 void AddOutLine(std::string_view text) {

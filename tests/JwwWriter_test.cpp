@@ -172,7 +172,7 @@ TEST_F(JwwWriterTest, GrowsByThousandsAndWritesAllInOrder) {
 }
 
 // Lines formatted in place: each keeps its own bytes (at most 255) while later lines
-// fill the byte blocks after it and new blocks begin.
+// fill the byte blocks after it and new blocks begin, and the file holds them all.
 TEST_F(JwwWriterTest, LinesWrittenInPlaceKeepTheirBytes) {
   std::vector<std::string> expected;
   for (int i = 0; i < 3000; ++i) {
@@ -185,9 +185,14 @@ TEST_F(JwwWriterTest, LinesWrittenInPlaceKeepTheirBytes) {
     expected.push_back(line.substr(0, 255));
   }
   ASSERT_EQ(OutLines.Count(), 3000);
+  std::string file;
   for (int i = 0; i < 3000; ++i) {
     ASSERT_EQ(OutLines[i].Text, expected[static_cast<std::size_t>(i)]) << "line " << i;
+    file += expected[static_cast<std::size_t>(i)] + "\r\n";
   }
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  ASSERT_TRUE(SaveJwwFile(path));
+  EXPECT_TRUE(ReadBytes(path) == file);
 }
 
 // A file far larger than one write block, with joins straddling block boundaries.
