@@ -138,9 +138,10 @@ TEST(TreeSettings, FileThatHoldsTheValuesIsLeftAlone) {
         c.Before != nullptr ? c.Before : "5\r\n0\r\n30\r\n100\r\n0.7\r\n" + std::string(300, ' ');
     WriteBytes(dir.Settings(), before);
     fs::last_write_time(dir.Settings(), old);
+    const fs::file_time_type stamp = fs::last_write_time(dir.Settings());  // as the system keeps it
     RunIn(dir, [](TForm1& f) { Enter(f, {"5", "30", "100", "0.7"}); });
     EXPECT_EQ(ReadBytes(dir.Settings()), "5\r\n0\r\n30\r\n100\r\n0.7\r\n");
-    EXPECT_EQ(fs::last_write_time(dir.Settings()) == old, c.Kept);
+    EXPECT_EQ(fs::last_write_time(dir.Settings()) == stamp, c.Kept);
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"JWC_TEMP.TXT", "tree.dat"}));
   }
 }
