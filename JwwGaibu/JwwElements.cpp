@@ -35,7 +35,7 @@ namespace {
 constexpr std::size_t kMaxTextBytes = 255;
 
 double Num(const TJwwTokens& t, std::size_t i) {
-  return MyFunc::TextToFloat(t.Tok[i]);
+  return JwwReal(t, i);
 }
 std::int32_t Int(const TJwwTokens& t, std::size_t i) {
   return MyFunc::TextToInt(t.Tok[i]);
@@ -361,19 +361,57 @@ constexpr bool CountFits(const TJwwForm& form, std::int32_t count) {
   return form.Test == Exactly ? count == form.N : count >= form.N;
 }
 
-// For each token count, the rows whose count condition it meets, still in table order:
-// a four-token line, by far the most common, then looks at three rows, not fourteen.
-struct TRowsByCount {
-  std::uint8_t Rows[kJwwMaxTokens + 1][kFormCount];
-  std::uint8_t Size[kJwwMaxTokens + 1];
+// Every form keyword is two bytes (TJwwKeyClasses).
+constexpr TJwwKeyClasses kFormKeyClasses = [] {
+  TJwwKeyClasses k;
+  for (const TJwwForm& form : kForms) {
+    for (const std::string_view key : form.Keywords) k.Add(key);
+  }
+  return k;
+}();
+
+static_assert([] {
+  for (const TJwwForm& form : kForms) {
+    for (const std::string_view key : form.Keywords) {
+      if (key.size() != 2 || key[0] == '\0' || key[1] == '\0') return false;
+    }
+  }
+  return true;
+}());
+
+constexpr std::size_t kFormFirstClasses = kFormKeyClasses.FirstCount;
+constexpr std::size_t kFormSecondClasses = kFormKeyClasses.SecondCount;
+
+// One row that can take a token 0, and the position of its keyword that matched.
+struct TFormPick {
+  std::uint8_t Row;
+  std::uint8_t Keyword;
 };
 
-constexpr TRowsByCount kRowsByCount = [] {
-  TRowsByCount r{};
-  for (std::int32_t count = 0; count <= kJwwMaxTokens; ++count) {
-    const auto c = static_cast<std::size_t>(count);
-    for (std::size_t row = 0; row < kFormCount; ++row) {
-      if (CountFits(kForms[row], count)) r.Rows[c][r.Size[c]++] = static_cast<std::uint8_t>(row);
+// For each two-byte token 0 by its classes (and for every other token 0, at [0][0]),
+// the rows whose keyword it is, and the row that takes any token 0, still in table
+// order: the count conditions then decide among a row or three.
+struct TFormsByKey {
+  TFormPick Picks[kFormFirstClasses][kFormSecondClasses][kFormCount];
+  std::uint8_t Size[kFormFirstClasses][kFormSecondClasses];
+};
+
+constexpr TFormsByKey kFormsByKey = [] {
+  TFormsByKey r{};
+  for (std::size_t f = 0; f < kFormFirstClasses; ++f) {
+    for (std::size_t s = 0; s < kFormSecondClasses; ++s) {
+      for (std::size_t row = 0; row < kFormCount; ++row) {
+        const TJwwForm& form = kForms[row];
+        if (form.Keywords.empty())
+          r.Picks[f][s][r.Size[f][s]++] = {static_cast<std::uint8_t>(row), 0};
+        for (std::size_t k = 0; k < form.Keywords.size(); ++k) {
+          const std::string_view key = form.Keywords[k];
+          if (f != 0 && s != 0 && kFormKeyClasses.First[static_cast<unsigned char>(key[0])] == f &&
+              kFormKeyClasses.Second[static_cast<unsigned char>(key[1])] == s)
+            r.Picks[f][s][r.Size[f][s]++] = {static_cast<std::uint8_t>(row),
+                                             static_cast<std::uint8_t>(k)};
+        }
+      }
     }
   }
   return r;
@@ -400,22 +438,19 @@ void ParseJwwBareLine(const double (&xy)[4]) {
 }
 
 void ParseJwwElement(const TJwwTokens& t) {
-  if (t.Count < 0 || t.Count > kJwwMaxTokens) return;
-  const auto c = static_cast<std::size_t>(t.Count);
-  for (std::size_t i = 0; i < kRowsByCount.Size[c]; ++i) {
-    const TJwwForm& form = kForms[kRowsByCount.Rows[c][i]];
-    if (form.Keywords.empty()) {
-      form.Handler(t, 0);
+  const std::string_view tok0 = t.Tok[0];
+  std::size_t first = 0, second = 0;
+  if (tok0.size() == 2) {
+    first = kFormKeyClasses.First[static_cast<unsigned char>(tok0[0])];
+    second = kFormKeyClasses.Second[static_cast<unsigned char>(tok0[1])];
+    if (first == 0 || second == 0) first = second = 0;
+  }
+  const TFormPick* const picks = kFormsByKey.Picks[first][second];
+  for (std::size_t i = 0; i < kFormsByKey.Size[first][second]; ++i) {
+    const TJwwForm& form = kForms[picks[i].Row];
+    if (CountFits(form, t.Count)) {
+      form.Handler(t, picks[i].Keyword);
       return;
-    }
-    const std::string_view tok0 = t.Tok[0];
-    for (std::size_t k = 0; k < form.Keywords.size(); ++k) {
-      // The first byte rules out most keywords before the full comparison.
-      const std::string_view key = form.Keywords[k];
-      if (!tok0.empty() && tok0[0] == key[0] && tok0 == key) {
-        form.Handler(t, static_cast<std::int32_t>(k));
-        return;
-      }
     }
   }
 }

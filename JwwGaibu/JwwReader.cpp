@@ -18,7 +18,6 @@ namespace JwwGaibu {
 
 namespace {
 
-using MyFunc::TextToFloat;
 using MyFunc::TextToInt;
 
 // ---- Searching token 0 -------------------------------------------------------------
@@ -61,7 +60,7 @@ std::int32_t HexDigitAt2(std::string_view s) noexcept {
 }
 
 double Real(const TJwwTokens& t, std::size_t i) noexcept {
-  return TextToFloat(t.Tok[i]);
+  return JwwReal(t, i);
 }
 std::int32_t Int(const TJwwTokens& t, std::size_t i) noexcept {
   return TextToInt(t.Tok[i]);
@@ -282,26 +281,6 @@ constexpr std::array<TJwwCommand, 31> kCommands{{
     {"hhp", Begins, 1, Hhp},                                     // 31
 }};
 
-// For each first byte of token 0, the rows that can take the line, still in table
-// order: the "equals" and "begins" rows whose keyword begins with that byte, and every
-// "contains" row. A line then tries a few rows, not all of them, with the same result.
-constexpr std::size_t kRowsPerByteMax = [] {
-  std::size_t most = 0;
-  for (int b = 0; b < 256; ++b) {
-    std::size_t n = 0;
-    for (const TJwwCommand& c : kCommands) {
-      if (c.Test == Contains || static_cast<unsigned char>(c.Keyword[0]) == b) ++n;
-    }
-    if (n > most) most = n;
-  }
-  return most;
-}();
-
-struct TRowsByFirstByte {
-  std::uint8_t Rows[256][kRowsPerByteMax];
-  std::uint8_t Size[256];
-};
-
 // Whether a token of the plain split can hold the keyword: "file=" it cannot, by its
 // equals sign.
 constexpr bool PlainTokenCanHold(std::string_view keyword) {
@@ -311,29 +290,70 @@ constexpr bool PlainTokenCanHold(std::string_view keyword) {
   return true;
 }
 
-// For a token of the plain split, the rows that could take it: the "contains" rows it
-// cannot hold are left out.
-constexpr TRowsByFirstByte MakeRowsByFirstByte(bool plainToken) {
-  TRowsByFirstByte r{};
-  for (int b = 0; b < 256; ++b) {
-    for (std::size_t row = 0; row < kCommands.size(); ++row) {
-      const TJwwCommand& c = kCommands[row];
-      const bool contains = c.Test == Contains && (!plainToken || PlainTokenCanHold(c.Keyword));
-      if (contains || (c.Test != Contains && static_cast<unsigned char>(c.Keyword[0]) == b)) {
-        r.Rows[b][r.Size[b]++] = static_cast<std::uint8_t>(row);
+// The rows that can take a line, by the first two bytes of its token 0, still in table
+// order: the "equals" and "begins" rows whose keyword begins with those bytes (or with
+// the first, when it is one byte long), and the "contains" rows. Each byte that stands
+// first or second in a keyword has a class of its own; every other byte, and the end
+// of a short token, is class 0 (TJwwKeyClasses). A line then tries the one or few rows that can
+// match.
+constexpr TJwwKeyClasses kKeyClasses = [] {
+  TJwwKeyClasses k;
+  for (const TJwwCommand& c : kCommands) k.Add(c.Keyword);
+  return k;
+}();
+
+constexpr std::size_t kFirstClasses = kKeyClasses.FirstCount;
+constexpr std::size_t kSecondClasses = kKeyClasses.SecondCount;
+
+// Whether row `c` can take a token whose first two bytes have these classes.
+constexpr bool RowFits(const TJwwCommand& c, std::size_t first, std::size_t second,
+                       bool plainToken) {
+  if (c.Test == Contains) return !plainToken || PlainTokenCanHold(c.Keyword);
+  if (kKeyClasses.First[static_cast<unsigned char>(c.Keyword[0])] != first) return false;
+  return c.Keyword.size() < 2 ||
+         kKeyClasses.Second[static_cast<unsigned char>(c.Keyword[1])] == second;
+}
+
+constexpr std::size_t kRowsPerKeyMax = [] {
+  std::size_t most = 0;
+  for (std::size_t f = 0; f < kFirstClasses; ++f) {
+    for (std::size_t s = 0; s < kSecondClasses; ++s) {
+      std::size_t n = 0;
+      for (const TJwwCommand& c : kCommands) n += RowFits(c, f, s, false) ? 1u : 0u;
+      if (n > most) most = n;
+    }
+  }
+  return most;
+}();
+
+struct TRowsByKey {
+  std::uint8_t Rows[kFirstClasses][kSecondClasses][kRowsPerKeyMax];
+  std::uint8_t Size[kFirstClasses][kSecondClasses];
+};
+
+// For a token of the plain split (plainToken), the "contains" rows it cannot hold are
+// left out.
+constexpr TRowsByKey MakeRowsByKey(bool plainToken) {
+  TRowsByKey r{};
+  for (std::size_t f = 0; f < kFirstClasses; ++f) {
+    for (std::size_t s = 0; s < kSecondClasses; ++s) {
+      for (std::size_t row = 0; row < kCommands.size(); ++row) {
+        if (RowFits(kCommands[row], f, s, plainToken))
+          r.Rows[f][s][r.Size[f][s]++] = static_cast<std::uint8_t>(row);
       }
     }
   }
   return r;
 }
 
-constexpr TRowsByFirstByte kRowsByFirstByte = MakeRowsByFirstByte(false);
-constexpr TRowsByFirstByte kPlainRowsByFirstByte = MakeRowsByFirstByte(true);
+constexpr TRowsByKey kRowsByKey = MakeRowsByKey(false);
+constexpr TRowsByKey kPlainRowsByKey = MakeRowsByKey(true);
 
 static_assert([] {
   for (const TJwwCommand& c : kCommands) {
-    // Every row is indexed by its first byte, and none by byte 0.
+    // Every row is indexed by its first byte, and none by byte 0, the class of "none".
     if (c.Keyword.empty() || c.Keyword[0] == '\0') return false;
+    if (c.Keyword.size() >= 2 && c.Keyword[1] == '\0') return false;
   }
   return kCommands.size() < 256;
 }());
@@ -342,10 +362,12 @@ static_assert([] {
 // token 0 is a plain token that begins with a number byte, which no row can take.
 static_assert([] {
   for (int b = 0; b < 256; ++b) {
-    if (IsJwwNumberByte(static_cast<unsigned char>(b)) && kPlainRowsByFirstByte.Size[b] != 0)
-      return false;
+    if (!IsJwwNumberByte(static_cast<unsigned char>(b))) continue;
+    for (std::size_t s = 0; s < kSecondClasses; ++s) {
+      if (kPlainRowsByKey.Size[kKeyClasses.First[b]][s] != 0) return false;
+    }
   }
-  return kPlainRowsByFirstByte.Size[static_cast<unsigned char>('h')] != 0;
+  return kPlainRowsByKey.Size[kKeyClasses.First['h']][kKeyClasses.Second['p']] != 0;
 }());
 
 bool Matches(const TJwwCommand& c, std::string_view tok0) noexcept {
@@ -373,15 +395,18 @@ struct TLineWork {
 enum class TCrs : std::uint8_t { Keep, Drop };
 
 // The chain and the element stage on the tokens of one line, trying the rows of
-// `byFirstByte` (kPlainRowsByFirstByte for the tokens of the plain split).
-void Dispatch(const TJwwTokens& t, const TRowsByFirstByte& byFirstByte) {
+// `byKey` (kPlainRowsByKey for the tokens of the plain split).
+void Dispatch(const TJwwTokens& t, const TRowsByKey& byKey) {
   if (t.Count == 1 && t.Tok[0].empty()) return;
   const std::string_view tok0 = t.Tok[0];
   // Token 0 is never empty here (a slot after it begins only once it holds a byte);
-  // were it so, byte 0's rows are the "contains" rows alone, which cannot match it.
-  const auto first = tok0.empty() ? 0u : static_cast<unsigned char>(tok0[0]);
-  const std::uint8_t* const rows = byFirstByte.Rows[first];
-  for (std::size_t i = 0; i < byFirstByte.Size[first]; ++i) {
+  // were it so, class 0's rows are the "contains" rows alone, which cannot match it.
+  const std::size_t first =
+      tok0.empty() ? 0 : kKeyClasses.First[static_cast<unsigned char>(tok0[0])];
+  const std::size_t second =
+      tok0.size() < 2 ? 0 : kKeyClasses.Second[static_cast<unsigned char>(tok0[1])];
+  const std::uint8_t* const rows = byKey.Rows[first][second];
+  for (std::size_t i = 0; i < byKey.Size[first][second]; ++i) {
     const TJwwCommand& c = kCommands[rows[i]];
     if (t.Count >= c.MinCount && Matches(c, tok0)) {
       c.Apply(t);
@@ -398,12 +423,15 @@ void Dispatch(const TJwwTokens& t, const TRowsByFirstByte& byFirstByte) {
 // Bytes after the line up to `readable` may be read, never taken.
 void ApplyLine(std::string_view line, const char* readable, TLineWork& work, TCrs crs) {
   double xy[4];
-  if (ScanJwwNumberLine(line, readable, xy)) {
+  // A line that begins with a letter (a command, an element) cannot be four numbers.
+  const bool numberFirst = !line.empty() && (IsJwwNumberByte(static_cast<unsigned char>(line[0])) ||
+                                             line[0] == ' ' || line[0] == '\t');
+  if (numberFirst && ScanJwwNumberLine(line, readable, xy)) {
     ParseJwwBareLine(xy);
     return;
   }
-  if (TokenizePlainJwwLine(line, work.Tokens)) {
-    Dispatch(work.Tokens, kPlainRowsByFirstByte);
+  if (TokenizePlainJwwLine(line, readable, work.Tokens)) {
+    Dispatch(work.Tokens, kPlainRowsByKey);
     return;
   }
   // Neither reading above takes a CR (a control byte), so only here can one stand.
@@ -416,7 +444,7 @@ void ApplyLine(std::string_view line, const char* readable, TLineWork& work, TCr
     return;
   }
   TokenizeJwwLine(line, work.Scratch, work.Tokens);
-  Dispatch(work.Tokens, kRowsByFirstByte);
+  Dispatch(work.Tokens, kRowsByKey);
 }
 
 // ---- The file ----------------------------------------------------------------------

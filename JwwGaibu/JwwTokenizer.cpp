@@ -70,9 +70,19 @@ bool IsBlank(char c) noexcept {
 }  // namespace
 
 bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept {
+  return TokenizePlainJwwLine(line, line.data() + line.size(), out);
+}
+
+bool TokenizePlainJwwLine(std::string_view line, const char* readable, TJwwTokens& out) noexcept {
   const char* p = line.data();
   const char* const end = p + line.size();
   std::int32_t slot = 0;  // the current slot, counted as the full tokenizer counts it
+  std::uint32_t numRead = 0;
+  // The slots written so far; the full tokenizer empties them when the line is its.
+  const auto giveUp = [&](std::int32_t slots) {
+    if (out.Count < slots) out.Count = slots;
+    return false;
+  };
   for (;;) {
     while (p != end && ClassOf(kSeparating, *p) == kBlank) ++p;
     if (p == end) {
@@ -82,25 +92,54 @@ bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept {
       break;
     }
     const char* const start = p;
+    if (IsJwwNumberByte(static_cast<unsigned char>(*p))) {
+      double value = 0;
+      const MyFunc::TShortNumber number = MyFunc::ReadShortNumber(p, end, readable, value);
+      if (number.Ok) {
+        // The bytes it took are a number's, all plain; a token that goes on after them
+        // (an exponent, say) is scanned on below and read by TextToFloat later.
+        p = number.End;
+        if (p == end || IsBlank(*p)) {
+          out.Num[static_cast<std::size_t>(slot)] = value;
+          numRead |= std::uint32_t{1} << slot;
+        }
+      }
+    }
     while (p != end && ClassOf(kSeparating, *p) == kPlain) ++p;
     if (p != end && ClassOf(kSeparating, *p) != kBlank) {
-      // A byte that is dropped, paired or ends separating: the token would not be the
-      // bytes of the line. The count still covers every slot written here, so the full
-      // tokenizer empties them.
-      if (out.Count < slot + 1) out.Count = slot + 1;
-      return false;
+      // A quote that begins a token other than token 0 makes the rest of the line that
+      // token, with the quote dropped; it stays a view while the text holds no byte the
+      // tokenizer drops. Token 0 stays plain, so no keyword the split cannot hold ends
+      // up in it.
+      if (*p != '"' || p != start || slot == 0) return giveUp(slot + 1);
+      const char* const text = p + 1;
+      const char* q = text;
+      while (q != end) {
+        const unsigned char k = ClassOf(kInText, *q);
+        if (k == kPlain) {
+          ++q;
+        } else if (k == kLead && end - q >= 2) {
+          q += 2;
+        } else if (k == kLead) {
+          break;  // a lead byte that ends the line has no partner and is dropped
+        } else {
+          return giveUp(slot + 1);
+        }
+      }
+      out.Tok[static_cast<std::size_t>(slot)] =
+          std::string_view(text, static_cast<std::size_t>(q - text));
+      break;
     }
     out.Tok[static_cast<std::size_t>(slot)] =
         std::string_view(start, static_cast<std::size_t>(p - start));
     if (p == end) break;
-    if (slot == kJwwMaxTokens - 1) {  // one slot too many: left to the full tokenizer
-      if (out.Count < kJwwMaxTokens) out.Count = kJwwMaxTokens;
-      return false;
-    }
+    // One slot too many: left to the full tokenizer.
+    if (slot == kJwwMaxTokens - 1) return giveUp(kJwwMaxTokens);
     ++slot;
   }
   const std::int32_t previous = out.Count < kJwwMaxTokens ? out.Count : kJwwMaxTokens;
   out.Count = slot + 1;
+  out.NumRead = numRead;
   for (std::int32_t i = out.Count; i < previous; ++i) out.Tok[static_cast<std::size_t>(i)] = {};
   return true;
 }
@@ -231,6 +270,7 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
   if (!full) close();
   const std::int32_t previous = out.Count < kJwwMaxTokens ? out.Count : kJwwMaxTokens;
   out.Count = slot + 1;
+  out.NumRead = 0;
   // Slots past the count must read empty; only those the last line used can be set.
   for (std::int32_t i = out.Count; i < previous; ++i) out.Tok[static_cast<std::size_t>(i)] = {};
 }

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "MyFunc/MyFunc.h"
 
 namespace JwwGaibu {
 
@@ -28,6 +31,23 @@ constexpr bool IsJwwNumberByte(unsigned char c) noexcept {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
+// The bytes that stand first or second in a table's keywords, each with a class of its
+// own from 1 on; every other byte is class 0. A table indexed by the classes of token
+// 0's first two bytes leads a line straight to the rows that can take it.
+struct TJwwKeyClasses {
+  std::uint8_t First[256] = {};
+  std::uint8_t Second[256] = {};
+  std::uint8_t FirstCount = 1, SecondCount = 1;  // classes in use, 0 included
+
+  constexpr void Add(std::string_view keyword) {
+    const auto b0 = static_cast<unsigned char>(keyword[0]);
+    if (First[b0] == 0) First[b0] = FirstCount++;
+    if (keyword.size() < 2) return;
+    const auto b1 = static_cast<unsigned char>(keyword[1]);
+    if (Second[b1] == 0) Second[b1] = SecondCount++;
+  }
+};
+
 // Slots of a line; from a further slot on the line is ignored.
 constexpr std::int32_t kJwwMaxTokens = 32;
 
@@ -37,7 +57,15 @@ struct TJwwTokens {
   // An empty line, or one of separators only, gives 1 with Tok[0] empty. At most
   // kJwwMaxTokens.
   std::int32_t Count = 0;
+  // Bit i set: Num[i] is TextToFloat of Tok[i], read while the line was split.
+  std::uint32_t NumRead = 0;
+  double Num[kJwwMaxTokens];
 };
+
+// Token i as a number: the value read with the split, else TextToFloat of the token.
+inline double JwwReal(const TJwwTokens& t, std::size_t i) noexcept {
+  return (t.NumRead >> i & 1u) != 0 ? t.Num[i] : MyFunc::TextToFloat(t.Tok[i]);
+}
 
 // Splits `line` into tokens stored in `scratch`; `out.Tok` views into `scratch` and
 // stays valid until `scratch` is next changed. `scratch` only ever grows, so a file
@@ -46,10 +74,15 @@ struct TJwwTokens {
 void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& out);
 
 // The same split for a line of plain single bytes and blanks only (no double-byte
-// character, quote, equals sign, control byte, 0xFE or 0xFF): its tokens are the runs
-// between blanks, so `out.Tok` views into `line` itself and nothing is copied. Returns
-// false, with `out` not yet valid, for any other line and for a line that begins one
-// slot too many; TokenizeJwwLine then gives its tokens.
+// character, quote, equals sign, control byte, 0xFE or 0xFF), optionally ended by a
+// free text: a double quote that begins a token after token 0, then bytes that the
+// text keeps as they are (double-byte characters, and no tab or control byte). Its
+// tokens are then runs of the line, so `out.Tok` views into `line` itself and nothing
+// is copied; each token that is a short number (as ScanJwwNumberLine reads them) is
+// read on the way, into `out.Num`. Returns false, with `out` not yet valid, for any
+// other line and for a line that begins one slot too many; TokenizeJwwLine then gives
+// its tokens. Bytes after the line up to `readable` may be read, never taken.
+bool TokenizePlainJwwLine(std::string_view line, const char* readable, TJwwTokens& out) noexcept;
 bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept;
 
 // The split and the number reading at once, for the line that makes most of a file: four

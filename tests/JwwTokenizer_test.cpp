@@ -134,63 +134,6 @@ TEST(JwwTokenizer, LongLineAfterShortOnes) {
   EXPECT_EQ(t.Tok[1], "x");
 }
 
-// The split without copying must give what the full tokenizer gives whenever it takes
-// a line, and leave the table so that the full tokenizer, run after it gives up, still
-// empties every slot it set. Lines are mostly plain, with the bytes that end the plain
-// split mixed in: tabs, trailing blanks, quotes, equals signs, control and lead bytes,
-// and runs of 31 to 34 tokens.
-TEST(JwwTokenizer, PlainSplitMatchesTheFullTokenizer) {
-  std::mt19937 rng(20240611);
-  static constexpr char kPlain[] = "0123456789.-+eEabchlpz#$xX";
-  static constexpr char kOther[] = {'"',    '=',    '\x01', '\x0D', '\x1A', '\x1F',
-                                    '\x7F', '\x80', '\x83', '\x9F', '\xA0', '\xB1',
-                                    '\xDF', '\xE0', '\xFC', '\xFD', '\xFE', '\xFF'};
-  std::string fullScratch, scratch;
-  TJwwTokens full, fast;
-  int plainTaken = 0, givenUp = 0;
-  for (int i = 0; i < 200000; ++i) {
-    std::string line;
-    const int tokens =
-        rng() % 8 == 0 ? 30 + static_cast<int>(rng() % 5) : static_cast<int>(rng() % 7);
-    const bool mixed = rng() % 3 == 0;
-    if (rng() % 4 == 0) line.append(rng() % 3, rng() % 2 ? ' ' : '\t');
-    for (int k = 0; k < tokens; ++k) {
-      if (k != 0) line.append(1 + rng() % 2, rng() % 5 == 0 ? '\t' : ' ');
-      const int len = 1 + static_cast<int>(rng() % 9);
-      for (int b = 0; b < len; ++b) {
-        if (mixed && rng() % 12 == 0) {
-          line.push_back(kOther[rng() % sizeof kOther]);
-        } else {
-          line.push_back(kPlain[rng() % (sizeof kPlain - 1)]);
-        }
-      }
-    }
-    if (rng() % 4 == 0) line.append(1 + rng() % 2, rng() % 2 ? ' ' : '\t');
-    if (mixed && rng() % 4 == 0) line.push_back(kOther[rng() % sizeof kOther]);
-    SCOPED_TRACE(line);
-
-    TokenizeJwwLine(line, fullScratch, full);
-    if (TokenizePlainJwwLine(line, fast)) {
-      ++plainTaken;
-      for (std::size_t s = 0; s < fast.Tok.size(); ++s) {
-        const std::string_view tok = fast.Tok[s];
-        if (!tok.empty()) {
-          ASSERT_GE(tok.data(), line.data()) << "slot " << s;
-          ASSERT_LE(tok.data() + tok.size(), line.data() + line.size()) << "slot " << s;
-        }
-      }
-    } else {
-      ++givenUp;
-      TokenizeJwwLine(line, scratch, fast);
-    }
-    ASSERT_EQ(fast.Count, full.Count);
-    for (std::size_t s = 0; s < full.Tok.size(); ++s)
-      ASSERT_EQ(fast.Tok[s], full.Tok[s]) << "slot " << s;
-  }
-  EXPECT_GT(plainTaken, 50000);
-  EXPECT_GT(givenUp, 20000);
-}
-
 // A number text for the line scan: mostly the short form it reads, with the texts at
 // its edges (19 and 20 digits, 2^53 and one above, leading zeros, signs and points
 // alone) and texts only the full reading takes or refuses (exponents, two points,
@@ -244,6 +187,91 @@ std::string NumberText(std::mt19937& rng) {
   if (pick == 3) s += rng() % 2 ? "e" : "E-";
   if (pick == 3 || s.empty()) s.push_back(static_cast<char>('0' + rng() % 10));
   return s;
+}
+
+// The plain split must give the full tokenizer's tokens wherever it takes a line, its
+// views lying inside the line, and every number it read on the way must be
+// TextToFloat's for that token, also with digits after the line that it may read
+// ahead; where it gives up, the full tokenizer run after it must still empty every
+// slot it set. Lines mix plain bytes, number texts and bytes that stop the plain split, have
+// runs of 31 to 34 tokens, and some end in a free text after a quote (which may be
+// glued to a token, hold spaces, quotes, double-byte characters, tabs and dropped
+// bytes, or end in a lone lead byte).
+TEST(JwwTokenizer, PlainSplitMatchesTheFullTokenizer) {
+  std::mt19937 rng(20240611);
+  static constexpr char kPlain[] = "0123456789.-+eEabchlpz#$xX";
+  static constexpr char kOther[] = {'"',    '=',    '\x01', '\x0D', '\x1A', '\x1F',
+                                    '\x7F', '\x80', '\x83', '\x9F', '\xA0', '\xB1',
+                                    '\xDF', '\xE0', '\xFC', '\xFD', '\xFE', '\xFF'};
+  static constexpr char kText[] = {'A', ' ', ' ', '"', '=', 'x', '\x83', '\x65', '\xB1', '\t'};
+  std::string fullScratch, scratch;
+  TJwwTokens full, fast;
+  int plainTaken = 0, givenUp = 0, texts = 0, numbersRead = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string line;
+    const int tokens =
+        rng() % 8 == 0 ? 30 + static_cast<int>(rng() % 5) : static_cast<int>(rng() % 7);
+    const bool mixed = rng() % 3 == 0;
+    if (rng() % 4 == 0) line.append(rng() % 3, rng() % 2 ? ' ' : '\t');
+    for (int k = 0; k < tokens; ++k) {
+      if (k != 0) line.append(1 + rng() % 2, rng() % 5 == 0 ? '\t' : ' ');
+      if (rng() % 3 == 0) {
+        line += NumberText(rng);
+        continue;
+      }
+      const int len = 1 + static_cast<int>(rng() % 9);
+      for (int b = 0; b < len; ++b) {
+        if (mixed && rng() % 12 == 0) {
+          line.push_back(kOther[rng() % sizeof kOther]);
+        } else {
+          line.push_back(kPlain[rng() % (sizeof kPlain - 1)]);
+        }
+      }
+    }
+    if (rng() % 4 == 0) line.append(1 + rng() % 2, rng() % 2 ? ' ' : '\t');
+    if (rng() % 4 == 0) {
+      line.push_back('"');
+      const int len = static_cast<int>(rng() % 12);
+      for (int b = 0; b < len; ++b) {
+        const char c = kText[rng() % sizeof kText];
+        if (c != '\t' || rng() % 4 == 0) line.push_back(c);
+      }
+    }
+    if (mixed && rng() % 4 == 0) line.push_back(kOther[rng() % sizeof kOther]);
+    SCOPED_TRACE(line);
+
+    TokenizeJwwLine(line, fullScratch, full);
+    const std::string buffer = line + "12345678";
+    const std::string_view inBuffer = std::string_view(buffer).substr(0, line.size());
+    if (TokenizePlainJwwLine(inBuffer, buffer.data() + buffer.size(), fast)) {
+      ++plainTaken;
+      texts += line.find('"') != std::string::npos;
+      for (std::size_t s = 0; s < fast.Tok.size(); ++s) {
+        const std::string_view tok = fast.Tok[s];
+        if (!tok.empty()) {
+          ASSERT_GE(tok.data(), inBuffer.data()) << "slot " << s;
+          ASSERT_LE(tok.data() + tok.size(), inBuffer.data() + inBuffer.size()) << "slot " << s;
+        }
+        if ((fast.NumRead >> s & 1u) == 0) continue;
+        ++numbersRead;
+        ASSERT_LT(static_cast<std::int32_t>(s), fast.Count);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.Num[s]),
+                  std::bit_cast<std::uint64_t>(MyFunc::TextToFloat(tok)))
+            << "slot " << s;
+      }
+    } else {
+      ++givenUp;
+      TokenizeJwwLine(line, scratch, fast);
+      ASSERT_EQ(fast.NumRead, 0u);
+    }
+    ASSERT_EQ(fast.Count, full.Count);
+    for (std::size_t s = 0; s < full.Tok.size(); ++s)
+      ASSERT_EQ(fast.Tok[s], full.Tok[s]) << "slot " << s;
+  }
+  EXPECT_GT(plainTaken, 50000);
+  EXPECT_GT(givenUp, 20000);
+  EXPECT_GT(texts, 5000);
+  EXPECT_GT(numbersRead, 100000);
 }
 
 // Whenever the one-pass scan of four numbers takes a line, the full tokenizer must
