@@ -367,7 +367,9 @@ static_assert([] {
       if (kPlainRowsByKey.Size[kKeyClasses.First[b]][s] != 0) return false;
     }
   }
-  return kPlainRowsByKey.Size[kKeyClasses.First['h']][kKeyClasses.Second['p']] != 0;
+  const std::size_t h = kKeyClasses.First[std::size_t{'h'}];
+  const std::size_t p = kKeyClasses.Second[std::size_t{'p'}];
+  return kPlainRowsByKey.Size[h][p] != 0;
 }());
 
 bool Matches(const TJwwCommand& c, std::string_view tok0) noexcept {

@@ -1,6 +1,6 @@
-// Arbitrary bytes through the reader, once line by line and once as a file: both routes
-// must leave the same state, the element lists must agree with EntOrder and the state
-// must stay in range.
+// Arbitrary bytes through the reader, line by line, line by line through the full split
+// alone, and as a file: all three routes must leave the same state, the element lists
+// must agree with EntOrder and the state must stay in range.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -175,11 +175,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The lines as the file holds them: each ends at LF, its CRs dropped, and a Ctrl-Z
   // at the start of one ends the file.
   ResetJwwData();
-  std::string line;
+  std::vector<std::string> lines;
   for (std::size_t start = 0; start < bytes.size() && bytes[start] != '\x1A';) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
-    line.clear();
+    std::string& line = lines.emplace_back();
     for (const char c : bytes.substr(start, end - start)) {
       if (c != '\r') line.push_back(c);
     }
@@ -188,6 +188,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CheckState();
   const TSnapshot byLines = Snapshot();
+
+  // The same lines, each after a control byte: the tokenizer drops it and its tokens
+  // stay the same, but the line now takes the full split, with every number read by
+  // TextToFloat from its token, instead of the readings that go round it.
+  ResetJwwData();
+  for (const std::string& l : lines) ParseJwwLine("\x01" + l);
+  if (const char* part = byLines.FirstDifference(Snapshot())) {
+    std::fprintf(stderr, "reader_fuzz: the full split and the fast ones differ in %s\n", part);
+    std::abort();
+  }
 
   ResetJwwData();
   {

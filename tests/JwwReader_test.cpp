@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -737,3 +739,147 @@ TEST_F(JwwLoad, NumberLinesReadAsLineByLine) {
 }
 
 }  // namespace
+
+// Command and element lines are split with their short numbers read on the way, their
+// free texts left in place, and token 0 led straight to the rows that can take it. A
+// control byte in front of a line changes none of its tokens but sends it through the
+// full split, where every number is TextToFloat's: both must build the same model.
+namespace {
+
+template <class... T>
+void PutBits(std::string& out, const T&... values) {
+  const auto one = [&](const auto& v) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) {
+      out += std::to_string(v.size()) + ":" + v;
+    } else {
+      char bytes[sizeof v];
+      std::memcpy(bytes, &v, sizeof v);
+      out.append(bytes, sizeof v);
+    }
+  };
+  (one(values), ...);
+}
+
+void PutRecord(std::string& out, const TJwwEntHead& h) {
+  PutBits(out, h.PickNo, h.Lg, h.Ly, h.Lc, h.Lt, h.Lw, h.ZFlags);
+}
+void PutRecord(std::string& out, const TJwwEntLine& e) {
+  PutRecord(out, e.Head);
+  PutBits(out, e.PlNo, e.X1, e.Y1, e.X2, e.Y2);
+}
+void PutRecord(std::string& out, const TJwwEntCircle& e) {
+  PutBits(out, e.Num1, e.Num2, e.Num3);
+}
+void PutRecord(std::string& out, const TJwwEntArc& e) {
+  PutBits(out, e.Num1, e.Num2, e.Num3, e.Num4, e.Num5, e.Num6, e.Num7);
+}
+void PutRecord(std::string& out, const TJwwEntText& e) {
+  PutRecord(out, e.Head);
+  PutBits(out, e.TextKind, e.TypeNo, e.Width, e.Num1, e.Num2, e.Num3, e.Num4, e.Font, e.Text);
+}
+void PutRecord(std::string& out, const TJwwEntPoint& e) {
+  PutBits(out, e.Head.Lc, e.Num1, e.Num2);
+}
+void PutRecord(std::string& out, const TJwwEntPointEx& e) {
+  PutBits(out, e.Num1, e.Num2, e.Num3, e.Num4, e.Int5);
+}
+void PutRecord(std::string& out, const TJwwEntMsg& e) {
+  PutRecord(out, e.LinePart);
+  PutRecord(out, e.TextPart);
+}
+void PutRecord(std::string& out, const TJwwEntBlk& e) {
+  PutBits(out, e.Num1, e.Num2, e.Name);
+}
+void PutRecord(std::string& out, const TJwwEntSolid2& e) {
+  PutBits(out, e.Color, e.X1, e.Y1, e.X2, e.Y2);
+}
+void PutRecord(std::string& out, const TJwwEntSolid3& e) {
+  PutBits(out, e.X1, e.Y1, e.X2, e.Y2, e.X3, e.Y3);
+}
+void PutRecord(std::string& out, const TJwwEntSolid4& e) {
+  PutBits(out, e.X1, e.Y1, e.X2, e.Y2, e.X3, e.Y3, e.X4, e.Y4);
+}
+template <class T>
+void PutRecord(std::string& out, const T& e) {  // "sc", "se", "so", "sg"
+  PutBits(out, e.Color, e.Num1, e.Num2, e.Num3, e.Num4, e.Num5, e.Num6, e.Num7);
+}
+
+std::string ModelBits() {
+  std::string out;
+  ForEachEntInOrder([&](const TJwwEntRef& ref, const auto& record) {
+    PutBits(out, ref.Kind);
+    PutRecord(out, record);
+  });
+  PutBits(out, JwwFileName, HkValue, HsScales, HzsValues, HnValues, CustomTextType.Width,
+          CustomTextType.Color, CurTextType, CurAttr.PickNo, CurAttr.Lg, CurAttr.Ly, CurAttr.Lc,
+          ExtColor, PenNo, ZFlags, PlCount, PlMode, MsgMode, HpCount, CurFont, LgNames[0]);
+  for (const TJwwTextType& type : TextTypes) PutBits(out, type.Width, type.Height, type.Color);
+  for (const TJwwHpPoint& hp : HpPoints) PutBits(out, hp.Picked, hp.X, hp.Y, hp.PickKind);
+  for (std::size_t i = 0; i < 256; ++i) PutBits(out, LyValues[i]);
+  PutRecord(out, HeldLine);
+  return out;
+}
+
+// A number as the host writes them, or one of the texts at the edges of the readings.
+std::string MixedNumber(std::mt19937& rng) {
+  static const char* const kExponents[] = {"1.2345E-7",
+                                           "9.8765E17",
+                                           "-4.5e-10",
+                                           "+3E22",
+                                           "7e-22",
+                                           "1E23",
+                                           "1e-23",
+                                           "2.5e+2",
+                                           "1e",
+                                           "1e+",
+                                           "5E0",
+                                           "0E400",
+                                           "1e400",
+                                           "-1e-400",
+                                           "1.5E",
+                                           "8.E3",
+                                           ".5e1",
+                                           "E5",
+                                           "1e5.5",
+                                           "9007199254740993e-3",
+                                           "12345678901234567890e-5"};
+  if (rng() % 5 == 0) return kExponents[rng() % (sizeof kExponents / sizeof kExponents[0])];
+  return GeneratedNumber(rng);
+}
+
+}  // namespace
+
+TEST(JwwCommands, FastReadingsMatchTheFullSplit) {
+  static const char* const kKeywords[] = {
+      "hk",  "hs",   "hzs", "hcw",   "hch",    "hcd",   "hcc",    "hn",  "lgn", "lyn", "lg3", "lyA",
+      "lc",  "lc10", "lt2", "lw1",   "cn$<F>", "cn0",   "cn3",    "cc4", "z1",  "z5",  "pn2", "pl",
+      "msg", "#",    "hp1", "hp2ln", "hp3-",   "hp4ci", "hhp7ch", "ci",  "pt",  "BL",  "sl",  "sc",
+      "se",  "so",   "sg",  "ch",    "cs",     "c2",    "hpx",    "hk2", "Ci",  "BLx"};
+  static const char* const kTexts[] = {
+      "",          "A",        "room 12",  "\x83\x65\x83\x4c", " two  blanks",
+      "q\"uote=s", "tab\tbed", "lead\x83", "ctl\x1A"};
+  std::mt19937 rng(77);
+  std::string fast, full;
+  for (int file = 0; file < 10; ++file) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i) {
+      std::string line = kKeywords[rng() % (sizeof kKeywords / sizeof kKeywords[0])];
+      const int numbers = static_cast<int>(rng() % 18);
+      for (int k = 0; k < numbers; ++k) line += (rng() % 6 ? " " : " \t ") + MixedNumber(rng);
+      if (rng() % 3 == 0)
+        line += " \"" + std::string(kTexts[rng() % (sizeof kTexts / sizeof kTexts[0])]);
+      if (rng() % 10 == 0) line += " ";
+      lines.push_back(line);
+    }
+    SCOPED_TRACE(file);
+    ResetJwwData();
+    for (const std::string& line : lines) ParseJwwLine(line);
+    fast = ModelBits();
+    ResetJwwData();
+    for (const std::string& line : lines) ParseJwwLine("\x01" + line);
+    full = ModelBits();
+    ASSERT_EQ(fast.size(), full.size());
+    ASSERT_TRUE(fast == full);
+    EXPECT_GT(EntOrder.Count(), 500);
+  }
+}
