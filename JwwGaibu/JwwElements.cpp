@@ -1,12 +1,14 @@
 // The element stage: a line that no command took is tested against the element forms
 // in a fixed order; the first that fits appends one record to the list of its kind and
 // one reference to EntOrder, so the drawing can be visited kind by kind or as read.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/JwwTokens.h"
@@ -417,6 +419,43 @@ constexpr TFormsByKey kFormsByKey = [] {
   return r;
 }();
 
+// The forms of one key tried in order, with each form known when compiling: they
+// become the count tests and direct calls, one jump from the key.
+template <std::size_t Key, std::size_t I>
+bool TryForm(const TJwwTokens& t) {
+  constexpr std::size_t f = Key / kFormSecondClasses, s = Key % kFormSecondClasses;
+  if constexpr (I >= kFormsByKey.Size[f][s]) {
+    return false;
+  } else {
+    constexpr TFormPick pick = kFormsByKey.Picks[f][s][I];
+    constexpr const TJwwForm& form = kForms[pick.Row];
+    if (!CountFits(form, t.Count)) return false;
+    form.Handler(t, pick.Keyword);
+    return true;
+  }
+}
+
+template <std::size_t Key, std::size_t... I>
+void ApplyForms(const TJwwTokens& t, std::index_sequence<I...>) {
+  (void)(TryForm<Key, I>(t) || ...);
+}
+
+template <std::size_t Key>
+void ApplyFormKey(const TJwwTokens& t) {
+  ApplyForms<Key>(t, std::make_index_sequence<kFormCount>{});
+}
+
+constexpr std::size_t kFormKeys = kFormFirstClasses * kFormSecondClasses;
+
+template <std::size_t... Key>
+constexpr std::array<void (*)(const TJwwTokens&), kFormKeys> MakeFormTable(
+    std::index_sequence<Key...>) {
+  return {{&ApplyFormKey<Key>...}};
+}
+
+constexpr std::array<void (*)(const TJwwTokens&), kFormKeys> kFormByKey =
+    MakeFormTable(std::make_index_sequence<kFormKeys>{});
+
 // ParseJwwBareLine skips the table for a four-token line whose token 0 begins like a
 // number: no row before the bare line segment's may take such a line.
 constexpr bool BareLineRowTakesNumberLines() {
@@ -445,14 +484,7 @@ void ParseJwwElement(const TJwwTokens& t) {
     second = kFormKeyClasses.Second[static_cast<unsigned char>(tok0[1])];
     if (first == 0 || second == 0) first = second = 0;
   }
-  const TFormPick* const picks = kFormsByKey.Picks[first][second];
-  for (std::size_t i = 0; i < kFormsByKey.Size[first][second]; ++i) {
-    const TJwwForm& form = kForms[picks[i].Row];
-    if (CountFits(form, t.Count)) {
-      form.Handler(t, picks[i].Keyword);
-      return;
-    }
-  }
+  kFormByKey[first * kFormSecondClasses + second](t);
 }
 
 }  // namespace JwwGaibu

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
@@ -396,9 +397,51 @@ struct TLineWork {
 // read; a line given to ParseJwwLine is read as it is.
 enum class TCrs : std::uint8_t { Keep, Drop };
 
-// The chain and the element stage on the tokens of one line, trying the rows of
-// `byKey` (kPlainRowsByKey for the tokens of the plain split).
-void Dispatch(const TJwwTokens& t, const TRowsByKey& byKey) {
+// The rows of one key tried in order, with each row known when compiling: they become
+// a few comparisons and direct calls, and a line takes one jump to its key's function
+// rather than a branch for every row it tries.
+template <const TRowsByKey& ByKey, std::size_t Key, std::size_t I>
+bool TryRow(const TJwwTokens& t) {
+  constexpr std::size_t f = Key / kSecondClasses, s = Key % kSecondClasses;
+  if constexpr (I >= ByKey.Size[f][s]) {
+    return false;
+  } else {
+    constexpr const TJwwCommand& c = kCommands[ByKey.Rows[f][s][I]];
+    if (t.Count < c.MinCount || !Matches(c, t.Tok[0])) return false;
+    c.Apply(t);
+    return true;
+  }
+}
+
+template <const TRowsByKey& ByKey, std::size_t Key, std::size_t... I>
+void ApplyRows(const TJwwTokens& t, std::index_sequence<I...>) {
+  if (!(TryRow<ByKey, Key, I>(t) || ...)) ParseJwwElement(t);
+}
+
+template <const TRowsByKey& ByKey, std::size_t Key>
+void ApplyKey(const TJwwTokens& t) {
+  ApplyRows<ByKey, Key>(t, std::make_index_sequence<kRowsPerKeyMax>{});
+}
+
+using TApplyKey = void (*)(const TJwwTokens&);
+constexpr std::size_t kKeys = kFirstClasses * kSecondClasses;
+
+// A key without rows goes straight to the element stage.
+template <const TRowsByKey& ByKey, std::size_t... Key>
+constexpr std::array<TApplyKey, kKeys> MakeKeyTable(std::index_sequence<Key...>) {
+  return {
+      {(ByKey.Size[Key / kSecondClasses][Key % kSecondClasses] == 0 ? &ParseJwwElement
+                                                                    : &ApplyKey<ByKey, Key>)...}};
+}
+
+constexpr std::array<TApplyKey, kKeys> kApplyByKey =
+    MakeKeyTable<kRowsByKey>(std::make_index_sequence<kKeys>{});
+constexpr std::array<TApplyKey, kKeys> kPlainApplyByKey =
+    MakeKeyTable<kPlainRowsByKey>(std::make_index_sequence<kKeys>{});
+
+// The chain and the element stage on the tokens of one line, by the functions of
+// `byKey` (kPlainApplyByKey for the tokens of the plain split).
+void Dispatch(const TJwwTokens& t, const std::array<TApplyKey, kKeys>& byKey) {
   if (t.Count == 1 && t.Tok[0].empty()) return;
   const std::string_view tok0 = t.Tok[0];
   // Token 0 is never empty here (a slot after it begins only once it holds a byte);
@@ -407,15 +450,7 @@ void Dispatch(const TJwwTokens& t, const TRowsByKey& byKey) {
       tok0.empty() ? 0 : kKeyClasses.First[static_cast<unsigned char>(tok0[0])];
   const std::size_t second =
       tok0.size() < 2 ? 0 : kKeyClasses.Second[static_cast<unsigned char>(tok0[1])];
-  const std::uint8_t* const rows = byKey.Rows[first][second];
-  for (std::size_t i = 0; i < byKey.Size[first][second]; ++i) {
-    const TJwwCommand& c = kCommands[rows[i]];
-    if (t.Count >= c.MinCount && Matches(c, tok0)) {
-      c.Apply(t);
-      return;
-    }
-  }
-  ParseJwwElement(t);
+  byKey[first * kSecondClasses + second](t);
 }
 
 // The one way from a line to the state, the cheapest reading first; each later one
@@ -433,7 +468,7 @@ void ApplyLine(std::string_view line, const char* readable, TLineWork& work, TCr
     return;
   }
   if (TokenizePlainJwwLine(line, readable, work.Tokens)) {
-    Dispatch(work.Tokens, kPlainRowsByKey);
+    Dispatch(work.Tokens, kPlainApplyByKey);
     return;
   }
   // Neither reading above takes a CR (a control byte), so only here can one stand.
@@ -446,7 +481,7 @@ void ApplyLine(std::string_view line, const char* readable, TLineWork& work, TCr
     return;
   }
   TokenizeJwwLine(line, work.Scratch, work.Tokens);
-  Dispatch(work.Tokens, kRowsByKey);
+  Dispatch(work.Tokens, kApplyByKey);
 }
 
 // ---- The file ----------------------------------------------------------------------
