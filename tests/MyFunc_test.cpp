@@ -727,6 +727,68 @@ TEST(TextToFloatExact, AgreesWithFromChars) {
   EXPECT_GT(checked, 100000);
 }
 
+// Numbers with an exponent where the one-operation reading has its edges: digits as
+// an integer at and just above 2^53, 19 and 20 digits, total powers of ten at -22 and
+// -23, at 22 and 23, and up to where m * 10^(s-22) leaves 2^53; "E" and "e", exponent
+// signs, leading zeros and exponents of one to five digits, zeros of either sign.
+TEST(TextToFloatExact, ExponentsAgreeWithFromChars) {
+  static const char* const kMantissas[] = {"9007199254740992",
+                                           "9007199254740993",
+                                           "900719925474099.2",
+                                           "90071992547409.93",
+                                           "1234567890123456789",
+                                           "12345678901234567890",
+                                           "1.2345",
+                                           "9.8765",
+                                           "5",
+                                           "0",
+                                           "0.000",
+                                           "1.",
+                                           ".5",
+                                           "99999",
+                                           "4503599627370497",
+                                           "0000000000000000001",
+                                           "1000000000000000000"};
+  std::mt19937_64 rng(53);
+  int checked = 0;
+  for (int i = 0; i < 300000; ++i) {
+    std::string m = kMantissas[rng() % (sizeof kMantissas / sizeof kMantissas[0])];
+    if (rng() % 3 == 0) {  // random digits, the point anywhere
+      m.clear();
+      for (int d = 0, n = 1 + static_cast<int>(rng() % 20); d < n; ++d)
+        m.push_back(static_cast<char>('0' + rng() % 10));
+      if (rng() % 2) m.insert(static_cast<std::size_t>(rng() % (m.size() + 1)), 1, '.');
+    }
+    const int exponent = static_cast<int>(rng() % 91) - 45;
+    std::string e = rng() % 2 ? "E" : "e";
+    if (exponent < 0) {
+      e += '-';
+    } else if (rng() % 2) {
+      e += '+';
+    }
+    e.append(rng() % 4 == 0 ? static_cast<std::size_t>(1 + rng() % 3) : 0, '0');
+    e += std::to_string(exponent < 0 ? -exponent : exponent);
+    const std::string text = m + e;
+    double expected = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_EQ(r.ec, std::errc()) << text;
+    ASSERT_EQ(r.ptr, text.data() + text.size()) << text;
+    for (const char* sign : {"", "-", "+"}) {
+      const std::string signedText = sign + text;
+      const double want = *sign == '-' ? -expected : expected;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(TextToFloat(signedText)),
+                std::bit_cast<std::uint64_t>(want))
+          << signedText;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 300000);
+  // Not numbers, whatever the exponent: the grammar still holds.
+  for (const char* text : {"1e", "1e+", "E5", ".e5", "1e5.", "1e5 ", " 1e5x", "1e--5", "1E+-5"})
+    EXPECT_EQ(TextToFloat(text), 0) << text;
+  EXPECT_EQ(TextToFloat(" 1e5"), 1e5);
+}
+
 // --- Locale ----------------------------------------------------------------------
 
 TEST(NumberText, IgnoresACommaLocale) {
