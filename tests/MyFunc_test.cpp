@@ -2,6 +2,7 @@
 // then FloatText and TextToFloat against exact references on many values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <clocale>
@@ -727,11 +728,87 @@ TEST(TextToFloatExact, AgreesWithFromChars) {
   EXPECT_GT(checked, 100000);
 }
 
+// Exact arithmetic on non-negative integers, 32 bits a limb, least significant first:
+// enough to hold a decimal value against the halfway points between doubles.
+struct TBig {
+  std::vector<std::uint32_t> limbs;
+
+  explicit TBig(std::uint64_t v) {
+    for (; v != 0; v >>= 32) limbs.push_back(static_cast<std::uint32_t>(v));
+  }
+  TBig& Times(std::uint32_t k) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs) {
+      const std::uint64_t v = std::uint64_t{limb} * k + carry;
+      limb = static_cast<std::uint32_t>(v);
+      carry = v >> 32;
+    }
+    if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
+    return *this;
+  }
+  TBig& Times10(int n) {
+    for (int i = 0; i < n; ++i) Times(10);
+    return *this;
+  }
+  TBig& Shift(int bits) {
+    for (int i = 0; i < bits; ++i) Times(2);
+    return *this;
+  }
+  friend int Compare(TBig a, TBig b) {
+    while (!a.limbs.empty() && a.limbs.back() == 0) a.limbs.pop_back();
+    while (!b.limbs.empty() && b.limbs.back() == 0) b.limbs.pop_back();
+    if (a.limbs.size() != b.limbs.size()) return a.limbs.size() < b.limbs.size() ? -1 : 1;
+    for (std::size_t i = a.limbs.size(); i-- > 0;) {
+      if (a.limbs[i] != b.limbs[i]) return a.limbs[i] < b.limbs[i] ? -1 : 1;
+    }
+    return 0;
+  }
+};
+
+// The sign of digits * 10^scale - (2 * m + 1) * 2^(e - 1), the halfway point above the
+// positive double m * 2^e.
+int CompareWithHalfway(std::uint64_t digits, int scale, std::uint64_t m, int e) {
+  TBig x(digits), h(2 * m + 1);
+  x.Times10(scale > 0 ? scale : 0);
+  h.Times10(scale < 0 ? -scale : 0);
+  if (e - 1 >= 0) {
+    h.Shift(e - 1);
+  } else {
+    x.Shift(1 - e);
+  }
+  return Compare(x, h);
+}
+
+// The double nearest digits * 10^scale (ties to even), by exact comparison with the
+// halfway points around a first guess, so that the reference does not rest on a
+// library's conversion (the i686 C++ library's from_chars gives 8.32496941532e29 one
+// unit too low).
+double NearestDouble(std::uint64_t digits, int scale, double guess) {
+  if (digits == 0) return 0;
+  double d = guess;
+  for (;;) {
+    int e2 = 0;
+    const double below = std::nextafter(d, 0.0);
+    const auto m = static_cast<std::uint64_t>(std::ldexp(std::frexp(below, &e2), 53));
+    const int low = CompareWithHalfway(digits, scale, m, e2 - 53);  // against (below, d)
+    const auto dm = static_cast<std::uint64_t>(std::ldexp(std::frexp(d, &e2), 53));
+    const int high = CompareWithHalfway(digits, scale, dm, e2 - 53);  // against (d, above)
+    if (low < 0 || (low == 0 && m % 2 == 0)) {
+      d = below;
+    } else if (high > 0 || (high == 0 && dm % 2 == 1)) {
+      d = std::nextafter(d, std::numeric_limits<double>::infinity());
+    } else {
+      return d;
+    }
+  }
+}
+
 // Numbers with an exponent where the one-operation reading has its edges: digits as
 // an integer at and just above 2^53, 19 and 20 digits, total powers of ten at -22 and
 // -23, at 22 and 23, and up to where m * 10^(s-22) leaves 2^53; "E" and "e", exponent
-// signs, leading zeros and exponents of one to five digits, zeros of either sign.
-TEST(TextToFloatExact, ExponentsAgreeWithFromChars) {
+// signs, leading zeros and exponents of one to five digits, zeros of either sign. The
+// value expected is the nearest double, found exactly.
+TEST(TextToFloatExact, ExponentsAreTheNearestDouble) {
   static const char* const kMantissas[] = {"9007199254740992",
                                            "9007199254740993",
                                            "900719925474099.2",
@@ -769,10 +846,25 @@ TEST(TextToFloatExact, ExponentsAgreeWithFromChars) {
     e.append(rng() % 4 == 0 ? static_cast<std::size_t>(1 + rng() % 3) : 0, '0');
     e += std::to_string(exponent < 0 ? -exponent : exponent);
     const std::string text = m + e;
-    double expected = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
+    double guess = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), guess);
     ASSERT_EQ(r.ec, std::errc()) << text;
     ASSERT_EQ(r.ptr, text.data() + text.size()) << text;
+    std::uint64_t digits = 0;
+    int fraction = 0;
+    bool point = false;
+    for (const char c : m) {
+      if (c == '.') {
+        point = true;
+      } else {
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');  // 20 digits: see below
+        fraction += point;
+      }
+    }
+    // Twenty digits do not fit: the reference then keeps from_chars, which the native
+    // builds hold exact, and the reading under test leaves them to the full pass.
+    const bool fits = std::count_if(m.begin(), m.end(), [](char c) { return c != '.'; }) <= 19;
+    const double expected = fits ? NearestDouble(digits, exponent - fraction, guess) : guess;
     for (const char* sign : {"", "-", "+"}) {
       const std::string signedText = sign + text;
       const double want = *sign == '-' ? -expected : expected;
