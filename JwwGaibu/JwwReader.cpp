@@ -295,8 +295,8 @@ constexpr bool PlainTokenCanHold(std::string_view keyword) {
 // order: the "equals" and "begins" rows whose keyword begins with those bytes (or with
 // the first, when it is one byte long), and the "contains" rows. Each byte that stands
 // first or second in a keyword has a class of its own; every other byte, and the end
-// of a short token, is class 0 (TJwwKeyClasses). A line then tries the one or few rows that can
-// match.
+// of a short token, is class 0 (TJwwKeyClasses). A line then tries the one or few
+// rows that can match.
 constexpr TJwwKeyClasses kKeyClasses = [] {
   TJwwKeyClasses k;
   for (const TJwwCommand& c : kCommands) k.Add(c.Keyword);

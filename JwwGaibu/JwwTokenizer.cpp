@@ -118,10 +118,12 @@ bool TokenizePlainJwwLine(std::string_view line, const char* readable, TJwwToken
         const unsigned char k = ClassOf(kInText, *q);
         if (k == kPlain) {
           ++q;
-        } else if (k == kLead && end - q >= 2) {
-          q += 2;
         } else if (k == kLead) {
-          break;  // a lead byte that ends the line has no partner and is dropped
+          if (end - q < 2) break;  // a lead byte that ends the line has no partner: dropped
+          // A pair with a control byte (a CR, which the file drops first) is left to the
+          // full split.
+          if (static_cast<unsigned char>(q[1]) < 0x20) return giveUp(slot + 1);
+          q += 2;
         } else {
           return giveUp(slot + 1);
         }

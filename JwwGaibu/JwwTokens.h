@@ -76,12 +76,13 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
 // The same split for a line of plain single bytes and blanks only (no double-byte
 // character, quote, equals sign, control byte, 0xFE or 0xFF), optionally ended by a
 // free text: a double quote that begins a token after token 0, then bytes that the
-// text keeps as they are (double-byte characters, and no tab or control byte). Its
-// tokens are then runs of the line, so `out.Tok` views into `line` itself and nothing
-// is copied; each token that is a short number (as ScanJwwNumberLine reads them) is
-// read on the way, into `out.Num`. Returns false, with `out` not yet valid, for any
-// other line and for a line that begins one slot too many; TokenizeJwwLine then gives
-// its tokens. Bytes after the line up to `readable` may be read, never taken.
+// text keeps as they are (double-byte characters, no tab, no control byte, not even as
+// the second byte of a pair). Its tokens are then runs of the line, so `out.Tok` views
+// into `line` itself and nothing is copied; each token that is a short number (as
+// ScanJwwNumberLine reads them) is read on the way, into `out.Num`. Returns false,
+// with `out` not yet valid, for any other line and for a line that begins one slot too
+// many; TokenizeJwwLine then gives its tokens. Bytes after the line up to `readable`
+// may be read, never taken.
 bool TokenizePlainJwwLine(std::string_view line, const char* readable, TJwwTokens& out) noexcept;
 bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept;
 

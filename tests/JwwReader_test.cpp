@@ -440,6 +440,13 @@ TEST_F(JwwLoad, LineEndsAndCtrlZ) {
          EXPECT_EQ(HkValue, 25.0);
          EXPECT_EQ(CurAttr.Lg, 3);
        }},
+      {"lone CR after a lead byte in a text is dropped", "ch 0 0 1 0 \"ab\x83\rc\r\n",
+       [] {
+         ASSERT_EQ(EntTexts.Count(), 1);
+         EXPECT_EQ(EntTexts[0].Text,
+                   "ab\x83"
+                   "c");
+       }},
       {"CR CR LF", "hk 7\r\r\nlg3\n",
        [] {
          EXPECT_EQ(HkValue, 7.0);
