@@ -465,68 +465,16 @@ std::int32_t TextToInt(std::string_view text) noexcept {
   return static_cast<std::int32_t>(magnitude);
 }
 
-namespace {
-
-// A number with an exponent, as FloatText writes very small and very large values:
-// a sign, 1 to 19 digits with at most one point, "E" or "e", a sign and 1 to 4
-// digits, nothing before or after. False for any other text, and where the value
-// needs more than one exact operation; the full pass then reads the text. The digits
-// as one integer m <= 2^53 are exact, and so is 10^s for a total power |s| <= 22, so
-// m * 10^s or m / 10^s rounds correctly (Clinger's fast path); above 22, m * 10^(s-22)
-// is still an exact integer while it stays <= 2^53, and times 10^22 rounds correctly.
-bool ReadExponentNumber(const char* p, const char* end, double& value) noexcept {
-  bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  std::uint64_t mantissa = 0;
-  std::int32_t digits = 0, fraction = 0;
-  const char* q = p;
-  for (; q != end && IsDigit(*q); ++q, ++digits) {
-    if (digits == 19) return false;
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
-  }
-  if (q != end && *q == '.') {
-    for (++q; q != end && IsDigit(*q); ++q, ++digits, ++fraction) {
-      if (digits == 19) return false;
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
-    }
-  }
-  if (digits == 0 || q == end || (*q != 'E' && *q != 'e')) return false;
-  ++q;
-  bool expNegative = false;
-  if (q != end && (*q == '+' || *q == '-')) expNegative = *q++ == '-';
-  const char* const expFirst = q;
-  std::int32_t exponent = 0;
-  for (; q != end && IsDigit(*q) && q - expFirst < 4; ++q) exponent = exponent * 10 + (*q - '0');
-  if (q != end || q == expFirst || mantissa > (std::uint64_t{1} << 53)) return false;
-  const std::int32_t scale = (expNegative ? -exponent : exponent) - fraction;
-  double magnitude = static_cast<double>(mantissa);
-  if (scale < 0) {
-    if (scale < -22) return false;
-    magnitude /= detail::kExactPow10[-scale];
-  } else if (scale <= 22) {
-    magnitude *= detail::kExactPow10[scale];
-  } else {
-    const std::int32_t above = scale - 22;
-    if (above > 15 || mantissa > (std::uint64_t{1} << 53) / detail::kPow10Int[above]) return false;
-    magnitude = static_cast<double>(mantissa * detail::kPow10Int[above]) * detail::kExactPow10[22];
-  }
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-
-}  // namespace
-
 double TextToFloat(std::string_view text) noexcept {
   const char* p = text.data();
   const char* const end = p + text.size();
 
-  // The common short number in one tight pass, then the common number with an
-  // exponent; anything else falls through to the full pass below from the start.
+  // The common short number in one tight pass; anything else falls through to the
+  // full pass below from the start.
   {
     double value = 0;
     const TShortNumber shortNumber = ReadShortNumber(p, end, value);
     if (shortNumber.Ok && shortNumber.End == end) return value;
-    if (ReadExponentNumber(p, end, value)) return value;
   }
 
   while (p != end && *p == ' ') ++p;
@@ -587,6 +535,14 @@ double TextToFloat(std::string_view text) noexcept {
   if (!truncated && mantissa <= (1ull << 53) && scale >= -22 && scale <= 22) {
     double value = static_cast<double>(mantissa);
     value = scale < 0 ? value / detail::kExactPow10[-scale] : value * detail::kExactPow10[scale];
+    return negative ? -value : value;
+  }
+  // Above 10^22 the digits times the rest of the power stay an exact integer while
+  // within 2^53, and that times 10^22 is again one correctly rounded operation.
+  if (!truncated && scale > 22 && scale <= 22 + 15 &&
+      mantissa <= (1ull << 53) / detail::kPow10Int[scale - 22]) {
+    const double value =
+        static_cast<double>(mantissa * detail::kPow10Int[scale - 22]) * detail::kExactPow10[22];
     return negative ? -value : value;
   }
 
