@@ -390,6 +390,52 @@ char* WriteDecimal(char* p, std::uint64_t r, int e) noexcept {
 
 #endif  // VT_DIGITS_SSE2
 
+// The n bytes at p (1 <= n <= 8) as the low bytes of a little-endian word, the first
+// lowest, read without a byte outside them: where the two reads overlap they agree.
+std::uint64_t LoadUpTo8(const char* p, std::size_t n) noexcept {
+  if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return first | std::uint64_t{last} << (8 * (n - 4));
+  }
+  return std::uint64_t{static_cast<unsigned char>(p[0])} |
+         std::uint64_t{static_cast<unsigned char>(p[n / 2])} << (8 * (n / 2)) |
+         std::uint64_t{static_cast<unsigned char>(p[n - 1])} << (8 * (n - 1));
+}
+
+// The value of the n bytes at p (n <= 10) when they are all digits. An integer's texts
+// vary at random in length, so the eight last digits are checked and combined at once,
+// without a branch per digit.
+bool DecimalDigits(const char* p, std::size_t n, std::uint64_t& value) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n == 0) {
+      value = 0;
+      return true;
+    }
+    std::uint64_t high = 0;
+    for (; n > 8; --n, ++p) {
+      const auto digit = static_cast<unsigned char>(*p - '0');
+      if (digit > 9) return false;
+      high = high * 10 + digit;
+    }
+    // As in the short-number reader: a byte that is no digit sets a top bit, and borrows
+    // only run towards the bytes above the n.
+    const std::uint64_t x = LoadUpTo8(p, n) - 0x3030303030303030u;
+    const std::uint64_t taken = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    if ((x | (x + 0x7676767676767676u)) & 0x8080808080808080u & taken) return false;
+    value = high * 100000000u + detail::EightDigits(x << (8 * (8 - n)));
+    return true;
+  }
+  value = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto digit = static_cast<unsigned char>(p[i] - '0');
+    if (digit > 9) return false;
+    value = value * 10 + digit;
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace detail {
@@ -442,11 +488,7 @@ std::int32_t TextToInt(std::string_view text) noexcept {
     while (p != end && *p == '0') ++p;  // leading zeros do not count towards the range
     if (end - p > 10) return 0;
     std::uint64_t value = 0;
-    for (; p != end; ++p) {
-      const auto digit = static_cast<unsigned char>(*p - '0');
-      if (digit > 9) return 0;
-      value = value * 10 + digit;
-    }
+    if (!DecimalDigits(p, static_cast<std::size_t>(end - p), value)) return 0;
     if (value > (negative ? 2147483648u : 2147483647u)) return 0;
     magnitude = static_cast<std::uint32_t>(value);
   } else {
