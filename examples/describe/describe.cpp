@@ -403,9 +403,11 @@ int Run(const std::filesystem::path& file, bool json) {
   }
   const std::string out = json ? Json() : Summary();
   FreeJwwData();
-  return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0
-             ? 0
-             : 1;
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    std::fputs("describe: cannot write the description\n", stderr);
+    return 1;
+  }
+  return 0;
 }
 
 template <class Char>
