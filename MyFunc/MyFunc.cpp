@@ -419,11 +419,10 @@ bool DecimalDigits(const char* p, std::size_t n, std::uint64_t& value) noexcept 
       if (digit > 9) return false;
       high = high * 10 + digit;
     }
-    // As in the short-number reader: a byte that is no digit sets a top bit, and borrows
-    // only run towards the bytes above the n.
+    // The bytes above the n are zero and flagged, but only the n low ones count.
     const std::uint64_t x = LoadUpTo8(p, n) - 0x3030303030303030u;
     const std::uint64_t taken = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-    if ((x | (x + 0x7676767676767676u)) & 0x8080808080808080u & taken) return false;
+    if (detail::NonDigitTops(x) & taken) return false;
     value = high * 100000000u + detail::EightDigits(x << (8 * (8 - n)));
     return true;
   }

@@ -63,6 +63,14 @@ constexpr std::uint64_t EightDigits(std::uint64_t d) noexcept {
          32;
 }
 
+// For a word whose bytes are each less '0': the top bit of every byte that was no
+// digit. A digit gives 0 to 9, which adding 0x76 keeps below 0x80; any other byte sets
+// its top bit in one of the two. Borrows and carries only run towards later bytes, so
+// the lowest flagged byte is the first that is no digit.
+constexpr std::uint64_t NonDigitTops(std::uint64_t x) noexcept {
+  return (x | (x + 0x7676767676767676u)) & 0x8080808080808080u;
+}
+
 // The digits that begin at p, at most 8 and none at or after `end`: their count, and
 // their value in `value`. Reads the 8 bytes from p at once when `readable` allows it;
 // bytes from `end` to `readable` are read but never taken.
@@ -73,11 +81,8 @@ inline std::size_t DigitGroup(const char* p, const char* end, const char* readab
     if (readable - p >= 8) {
       std::uint64_t v;
       std::memcpy(&v, p, sizeof v);
-      // Each byte less '0': a digit gives 0 to 9, which adding 0x76 keeps below 0x80;
-      // any other byte sets its top bit in one of the two. Borrows and carries only run
-      // towards later bytes, so the lowest flagged byte is the first that is no digit.
       const std::uint64_t x = v - 0x3030303030303030u;
-      const std::uint64_t flags = (x | (x + 0x7676767676767676u)) & 0x8080808080808080u;
+      const std::uint64_t flags = NonDigitTops(x);
       std::size_t n = flags == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(flags)) / 8;
       if (n > left) n = left;
       if (n == 0) {
