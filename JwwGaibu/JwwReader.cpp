@@ -457,13 +457,14 @@ void Dispatch(const TJwwTokens& t, const std::array<TApplyKey, kKeys>& byKey) {
 // gives the same result on the lines an earlier one takes. Most lines of a drawing
 // are four numbers, split and read in one pass; then lines of plain bytes, whose
 // tokens are views into the line; the full split takes the rest.
-// Bytes after the line up to `readable` may be read, never taken.
-void ApplyLine(std::string_view line, const char* readable, TLineWork& work, TCrs crs) {
+// Bytes after the line up to `readable` may be read, never taken. `numbersTried`: the
+// file loop's scan has already failed on these very bytes, and would fail again here.
+void ApplyLine(std::string_view line, const char* readable, TLineWork& work, TCrs crs,
+               bool numbersTried = false) {
   double xy[4];
-  // A line that begins with a letter (a command, an element) cannot be four numbers.
-  const bool numberFirst = !line.empty() && (IsJwwNumberByte(static_cast<unsigned char>(line[0])) ||
-                                             line[0] == ' ' || line[0] == '\t');
-  if (numberFirst && ScanJwwNumberLine(line, readable, xy)) {
+  if (!numbersTried && !line.empty() &&
+      MayBeginJwwNumberLine(static_cast<unsigned char>(line[0])) &&
+      ScanJwwNumberLine(line, readable, xy)) {
     ParseJwwBareLine(xy);
     return;
   }
@@ -498,18 +499,21 @@ class TLineSplitter {
     const char* p = data;
     const char* const end = data + size;
     while (p != end) {
+      bool scanned = false;  // the four-number scan failed on this line's bytes
       if (!inLine_) {
         if (*p == kCtrlZ) return false;
         // Most lines of a drawing are four numbers: read in one pass that finds the
         // line's end too. A line of a command is told by its first byte.
-        const auto first = static_cast<unsigned char>(*p);
         double xy[4];
-        if (IsJwwNumberByte(first) || first == ' ' || first == '\t') {
+        if (MayBeginJwwNumberLine(static_cast<unsigned char>(*p))) {
           if (const char* const terminator = ScanJwwNumberLineTo(p, end, xy)) {
             ParseJwwBareLine(xy);
             p = terminator + (*terminator == '\r' ? 2 : 1);
             continue;
           }
+          // The scan saw the line's own bytes up to its LF, when that lies in this chunk:
+          // it ended or failed where a scan of the line alone would.
+          scanned = true;
         }
         inLine_ = true;
       }
@@ -520,7 +524,7 @@ class TLineSplitter {
         return true;
       }
       if (pending_.empty()) {
-        Apply(std::string_view(p, static_cast<std::size_t>(lf - p)), end);
+        Apply(std::string_view(p, static_cast<std::size_t>(lf - p)), end, scanned);
       } else {
         pending_.append(p, lf);
         Apply(pending_, pending_.data() + pending_.size());
@@ -541,9 +545,9 @@ class TLineSplitter {
 
  private:
   // The bytes of the chunk after the line, up to `readable`, may be read ahead.
-  void Apply(std::string_view raw, const char* readable) {
+  void Apply(std::string_view raw, const char* readable, bool numbersTried = false) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);  // the CR of CR LF
-    ApplyLine(raw, readable, work_, TCrs::Drop);
+    ApplyLine(raw, readable, work_, TCrs::Drop, numbersTried);
   }
 
   TLineWork work_;

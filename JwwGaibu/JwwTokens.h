@@ -48,6 +48,12 @@ struct TJwwKeyClasses {
   }
 };
 
+// A byte that a line of four numbers can begin with: a number's, or a blank before it.
+// Any other first byte tells a command's or an element's line without a number read.
+constexpr bool MayBeginJwwNumberLine(unsigned char c) noexcept {
+  return IsJwwNumberByte(c) || c == ' ' || c == '\t';
+}
+
 // Slots of a line; from a further slot on the line is ignored.
 constexpr std::int32_t kJwwMaxTokens = 32;
 
