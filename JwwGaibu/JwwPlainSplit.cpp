@@ -17,6 +17,34 @@ bool IsBlank(char c) noexcept {
   return c == ' ' || c == '\t';
 }
 
+// The end of a free text from `text` to `end` whose bytes all stand as they are, with
+// nothing for a byte pair to decide but where the text ends: no control byte, no 0xFE
+// or 0xFF. A lead byte left without its partner is dropped: the bytes after the last
+// one that is no lead byte pair up in order, since such a byte always ends a character.
+// Null for any other text, and when the bytes cannot be read sixteen at a time.
+const char* KeptTextEnd(const char* text, const char* end, const char* readable) noexcept {
+#if defined(MYFUNC_SHORT_NUMBER_SSE2)
+  if (readable - end < 16) return nullptr;
+  for (const char* q = text; q < end; q += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    // 0xFE, 0xFF and 0x00 to 0x1F moved to the 34 smallest signed bytes.
+    const __m128i refused = _mm_cmplt_epi8(_mm_add_epi8(b, _mm_set1_epi8(static_cast<char>(0x82))),
+                                           _mm_set1_epi8(static_cast<char>(0xA2)));
+    auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(refused));
+    if (end - q < 16) bits &= (std::uint32_t{1} << (end - q)) - 1;
+    if (bits != 0) return nullptr;
+  }
+  const char* q = end;
+  while (q != text && IsJwwLeadByte(static_cast<unsigned char>(q[-1]))) --q;
+  return (end - q) % 2 == 0 ? end : end - 1;
+#else
+  (void)text;
+  (void)end;
+  (void)readable;
+  return nullptr;
+#endif
+}
+
 }  // namespace
 
 bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept {
@@ -63,7 +91,8 @@ bool TokenizePlainJwwLine(std::string_view line, const char* readable, TJwwToken
       // up in it.
       if (*p != '"' || p != start || slot == 0) return giveUp(slot + 1);
       const char* const text = p + 1;
-      const char* q = text;
+      const char* q = KeptTextEnd(text, end, readable);
+      if (q == nullptr) q = text;
       while (q != end) {
         const auto c = static_cast<unsigned char>(*q);
         if (IsJwwLeadByte(c)) {

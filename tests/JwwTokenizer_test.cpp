@@ -198,6 +198,7 @@ std::string NumberText(std::mt19937& rng) {
 // glued to a token, hold spaces, quotes, double-byte characters, tabs and dropped
 // bytes, or end in a lone lead byte).
 TEST(JwwTokenizer, PlainSplitMatchesTheFullTokenizer) {
+  constexpr std::size_t kLongReadAhead = 160;
   std::mt19937 rng(20240611);
   static constexpr char kPlain[] = "0123456789.-+eEabchlpz#$xX";
   static constexpr char kOther[] = {'"',    '=',    '\x01', '\x0D', '\x1A', '\x1F',
@@ -241,7 +242,11 @@ TEST(JwwTokenizer, PlainSplitMatchesTheFullTokenizer) {
     SCOPED_TRACE(line);
 
     TokenizeJwwLine(line, fullScratch, full);
-    const std::string buffer = line + "12345678";
+    // Eight bytes to read ahead, or room to read a text sixteen bytes at a time, with
+    // bytes after the line that must not be taken.
+    const std::string buffer =
+        line +
+        (rng() % 2 ? std::string("12345678") : std::string(kLongReadAhead, "9 \"\x83"[rng() % 4]));
     const std::string_view inBuffer = std::string_view(buffer).substr(0, line.size());
     if (TokenizePlainJwwLine(inBuffer, buffer.data() + buffer.size(), fast)) {
       ++plainTaken;
