@@ -515,6 +515,12 @@ class TLineSplitter {
           // it ended or failed where a scan of the line alone would.
           scanned = true;
         }
+        // A line of plain bytes is split in the same pass that finds its end.
+        if (const char* const terminator = TokenizePlainJwwLineTo(p, end, work_.Tokens)) {
+          Dispatch(work_.Tokens, kPlainApplyByKey);
+          p = terminator + (*terminator == '\r' ? 2 : 1);
+          continue;
+        }
         inLine_ = true;
       }
       const auto* lf =

@@ -91,6 +91,12 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
 // may be read, never taken.
 bool TokenizePlainJwwLine(std::string_view line, const char* readable, TJwwTokens& out) noexcept;
 bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept;
+// The same split for the line of a file that begins at p, where the line's end is not
+// yet known: the split stops at it. The line's terminator (the CR of CR LF, or LF) when
+// the bytes from p up to it are a line that TokenizePlainJwwLine takes, with its
+// tokens; null for any other line, and when no terminator follows before `end`. Bytes
+// up to `end` may be read.
+const char* TokenizePlainJwwLineTo(const char* p, const char* end, TJwwTokens& out) noexcept;
 
 // The split and the number reading at once, for the line that makes most of a file: four
 // tokens, each a short number (an optional sign, digits with at most one decimal point,
