@@ -528,28 +528,53 @@ TEST_F(JwwLoad, LongLinesAndChunkEdges) {
   }
 }
 
-// A line of four numbers with the reader's chunk edge at each of its bytes and around
-// them, ended by CR LF and by LF: the scan that finds a number line's end must leave a
-// line that runs past the chunk to the splitter, and read the same values.
-TEST_F(JwwLoad, NumberLineAtEveryChunkEdge) {
+// Lines with the reader's chunk edge at each of their bytes and around them, ended by
+// CR LF and by LF: a pass that finds a line's end while it reads the line must leave a
+// line that runs past the chunk to the splitter, and read the same. Four numbers, a text
+// that ends in a lead byte without its partner, and a command of plain bytes.
+TEST_F(JwwLoad, LinesAtEveryChunkEdge) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
-  const std::string numbers = "-1.5 2 300.125 -0";
-  for (const std::string lineEnd : {"\r\n", "\n"}) {
-    for (std::size_t before = 0; before < numbers.size() + 4; ++before) {
-      SCOPED_TRACE(testing::Message() << numbers.size() + lineEnd.size() << " bytes, " << before
-                                      << " before the edge");
-      // The "lgn" line, LF included, fills the chunk up to `before` bytes of the next line.
-      const std::string bytes =
-          "lgn" + std::string(kMiB - before - 4, 'N') + "\n" + numbers + lineEnd + "lg5" + lineEnd;
-      ResetJwwData();
-      ASSERT_TRUE(LoadJwwFile(Write(bytes)));
-      ASSERT_EQ(EntLines.Count(), 1);
-      const TJwwEntLine& l = EntLines[0];
-      EXPECT_EQ(l.X1, -1.5);
-      EXPECT_EQ(l.Y1, 2.0);
-      EXPECT_EQ(l.X2, 300.125);
-      EXPECT_TRUE(l.Y2 == 0 && std::signbit(l.Y2));
-      EXPECT_EQ(CurAttr.Lg, 5);
+  struct Case {
+    std::string line;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"-1.5 2 300.125 -0",
+       [] {
+         ASSERT_EQ(EntLines.Count(), 1);
+         const TJwwEntLine& l = EntLines[0];
+         EXPECT_EQ(l.X1, -1.5);
+         EXPECT_EQ(l.Y1, 2.0);
+         EXPECT_EQ(l.X2, 300.125);
+         EXPECT_TRUE(l.Y2 == 0 && std::signbit(l.Y2));
+       }},
+      {"ch 1.5 -2 1 0 \"\x83\x65\x83\x4c A\x83",
+       [] {
+         ASSERT_EQ(EntTexts.Count(), 1);
+         EXPECT_EQ(EntTexts[0].Num1, 1.5);
+         EXPECT_EQ(EntTexts[0].Num2, -2.0);
+         EXPECT_EQ(EntTexts[0].Text, "\x83\x65\x83\x4c A");
+       }},
+      {"hp3 10 -20.25",
+       [] {
+         EXPECT_TRUE(HpPoints[3].Picked);
+         EXPECT_EQ(HpPoints[3].X, 10.0);
+         EXPECT_EQ(HpPoints[3].Y, -20.25);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const std::string lineEnd : {"\r\n", "\n"}) {
+      for (std::size_t before = 0; before < c.line.size() + 4; ++before) {
+        SCOPED_TRACE(testing::Message() << c.line << ", " << lineEnd.size() << "-byte end, "
+                                        << before << " before the edge");
+        // The "lgn" line, LF included, fills the chunk up to `before` bytes of the next.
+        const std::string bytes =
+            "lgn" + std::string(kMiB - before - 4, 'N') + "\n" + c.line + lineEnd + "lg5" + lineEnd;
+        ResetJwwData();
+        ASSERT_TRUE(LoadJwwFile(Write(bytes)));
+        c.check();
+        EXPECT_EQ(CurAttr.Lg, 5);
+      }
     }
   }
 }
