@@ -2,6 +2,7 @@
 // read on the way. Apart from the full tokenizer and the four-number scan, so that
 // the short-number reader is inlined into that scan as before (a second caller in the
 // same unit made the compiler call it instead).
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,17 @@ bool IsBlank(char c) noexcept {
 // Where a line ends: at `end` when that is the line's own end; in a file, where only the
 // end of what has been read is known, at its terminator (LF, or the CR of CR LF). A
 // byte that stops the split anywhere else gives the line up.
+// IsJwwPlainSplitByte as a table: one load a byte, where the test takes five compares.
+constexpr auto kPlainSplitBytes = [] {
+  std::array<bool, 256> t{};
+  for (std::size_t c = 0; c < 256; ++c) t[c] = IsJwwPlainSplitByte(static_cast<unsigned char>(c));
+  return t;
+}();
+
+bool IsPlainSplitByte(char c) noexcept {
+  return kPlainSplitBytes[static_cast<unsigned char>(c)];
+}
+
 template <bool kInFile>
 struct TLineEnd {
   const char* End;
@@ -113,7 +125,7 @@ JWW_FLATTEN const char* SplitPlain(const char* p, const TLineEnd<kInFile> line,
         }
       }
     }
-    while (p != end && IsJwwPlainSplitByte(static_cast<unsigned char>(*p))) ++p;
+    while (p != end && IsPlainSplitByte(*p)) ++p;
     if (!line.At(p) && (p == end || !IsBlank(*p))) {
       // A quote that begins a token other than token 0 makes the rest of the line that
       // token, with the quote dropped; it stays a view while the text holds no byte the
