@@ -119,14 +119,16 @@ JWW_FLATTEN const char* SplitPlain(const char* p, const TLineEnd<kInFile> line,
         // The bytes it took are a number's, all plain; a token that goes on after them
         // (an exponent, say) is scanned on below and read by TextToFloat later.
         p = number.End;
-        if (line.At(p) || (p != end && IsBlank(*p))) {
+        if ((p != end && IsBlank(*p)) || line.At(p)) {
           out.Num[static_cast<std::size_t>(slot)] = value;
           numRead |= std::uint32_t{1} << slot;
         }
       }
     }
     while (p != end && IsPlainSplitByte(*p)) ++p;
-    if (!line.At(p) && (p == end || !IsBlank(*p))) {
+    // Most tokens end at a blank; any other byte but the line's end stops the split.
+    const bool blank = p != end && IsBlank(*p);
+    if (!blank && !line.At(p)) {
       // A quote that begins a token other than token 0 makes the rest of the line that
       // token, with the quote dropped; it stays a view while the text holds no byte the
       // tokenizer drops. Token 0 stays plain, so no keyword the split cannot hold ends
@@ -161,7 +163,7 @@ JWW_FLATTEN const char* SplitPlain(const char* p, const TLineEnd<kInFile> line,
     }
     out.Tok[static_cast<std::size_t>(slot)] =
         std::string_view(start, static_cast<std::size_t>(p - start));
-    if (line.At(p)) break;
+    if (!blank) break;  // at the line's end
     // One slot too many: left to the full tokenizer.
     if (slot == kJwwMaxTokens - 1) return giveUp(kJwwMaxTokens);
     ++slot;
