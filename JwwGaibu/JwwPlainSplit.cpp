@@ -112,20 +112,24 @@ JWW_FLATTEN const char* SplitPlain(const char* p, const TLineEnd<kInFile> line,
     }
     if (p == end) return giveUp(slot + 1);  // the line goes on past what was read
     const char* const start = p;
+    bool number = false;  // the token is a short number, read into Num
     if (IsJwwNumberByte(static_cast<unsigned char>(*p))) {
       double value = 0;
-      const MyFunc::TShortNumber number = MyFunc::ReadShortNumber(p, end, readable, value);
-      if (number.Ok) {
+      const MyFunc::TShortNumber read = MyFunc::ReadShortNumber(p, end, readable, value);
+      if (read.Ok) {
         // The bytes it took are a number's, all plain; a token that goes on after them
         // (an exponent, say) is scanned on below and read by TextToFloat later.
-        p = number.End;
+        p = read.End;
         if ((p != end && IsBlank(*p)) || line.At(p)) {
           out.Num[static_cast<std::size_t>(slot)] = value;
           numRead |= std::uint32_t{1} << slot;
+          number = true;
         }
       }
     }
-    while (p != end && IsPlainSplitByte(*p)) ++p;
+    if (!number) {
+      while (p != end && IsPlainSplitByte(*p)) ++p;
+    }
     // Most tokens end at a blank; any other byte but the line's end stops the split.
     const bool blank = p != end && IsBlank(*p);
     if (!blank && !line.At(p)) {
