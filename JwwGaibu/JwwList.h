@@ -11,11 +11,18 @@
 
 namespace JwwGaibu {
 
-// Pages straight from the system, zero and aligned to kJwwPageRunAlign, for runs of
-// blocks of a large list; where the system has huge pages, a run is faulted in a few
-// of them rather than in thousands of small ones. Throws std::bad_alloc.
+// Pages aligned to kJwwPageRunAlign for runs of blocks of a large list: straight from
+// the system, zero, or a run an emptied list gave back, as it was left. Where the
+// system has huge pages, a run is faulted in a few of them rather than in thousands of
+// small ones. Throws std::bad_alloc.
 void* TakeJwwPages(std::size_t bytes);
-void GiveBackJwwPages(void* pages, std::size_t bytes) noexcept;
+// `whole`: the run is as TakeJwwPages gave it, and may be kept for the next list that
+// asks for as many bytes (its pages are then faulted in already, though no longer zero).
+void GiveBackJwwPages(void* pages, std::size_t bytes, bool whole) noexcept;
+// Gives the runs kept for reuse back to the system.
+void ReleaseJwwPagePool() noexcept;
+// Bytes of the runs kept for reuse.
+std::size_t JwwPooledPageBytes() noexcept;
 // Gives back the whole small pages of a run of `bytes` from byte `keep` on, where the
 // system allows it; returns the bytes the run holds afterwards.
 std::size_t ShrinkJwwPages(void* pages, std::size_t bytes, std::size_t keep) noexcept;
@@ -88,7 +95,7 @@ class TJwwList {
     }
     // The first blocks each came alone from the heap; the rest lie in the runs.
     for (std::size_t b = 0; b < heapBlocks_; ++b) ::operator delete(blocks_[b]);
-    for (const TRun& run : runs_) GiveBackJwwPages(run.Start, run.Bytes);
+    for (const TRun& run : runs_) GiveBackJwwPages(run.Start, run.Bytes, run.Bytes == kRunBytes);
     count_ = 0;
     next_ = nullptr;
     blockEnd_ = nullptr;
@@ -114,6 +121,8 @@ class TJwwList {
   static constexpr std::size_t kSmallBytesMax = 4 * kJwwPageRunAlign;
   static constexpr std::size_t kRunBlocks = (kJwwPageRunAlign + kBlockBytes - 1) / kBlockBytes;
   static constexpr std::size_t kSmallPage = 4096;
+  static constexpr std::size_t kRunBytes =
+      (kRunBlocks * kBlockBytes + kSmallPage - 1) / kSmallPage * kSmallPage;
   static_assert(alignof(T) <= alignof(std::max_align_t));
 
   struct TRun {  // from TakeJwwPages
@@ -131,10 +140,9 @@ class TJwwList {
       return;
     }
     runs_.reserve(runs_.size() + 1);
-    const std::size_t bytes = (kRunBlocks * kBlockBytes + kSmallPage - 1) / kSmallPage * kSmallPage;
-    spare_ = static_cast<T*>(TakeJwwPages(bytes));
+    spare_ = static_cast<T*>(TakeJwwPages(kRunBytes));
     spareBlocks_ = kRunBlocks;
-    runs_.push_back({spare_, bytes});
+    runs_.push_back({spare_, kRunBytes});
   }
 
   T& At(std::int32_t i) noexcept {

@@ -1,7 +1,9 @@
 // Runs of list blocks straight from the system. On a POSIX system they are mapped
 // anonymous memory, zero already, and on Linux marked for transparent huge pages: a list
 // of a million elements is then faulted in a few dozen pages, not in eighteen thousand.
-// Elsewhere they come from the heap.
+// Runs that emptied lists give back whole are kept, up to a bound, for the next lists.
+// Elsewhere they come from the heap, which keeps what it is given back itself.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -22,7 +24,33 @@ std::size_t gPageBytes = 0;
 
 #ifdef JWW_MAPPED_PAGES
 
+namespace {
+
+// Runs that emptied lists gave back whole, kept for the next lists to fill: a drawing
+// read again into the same process then writes to pages it has already, where a new
+// mapping would have the system zero and fault them once more. Lists write every entry
+// whole when they append it, so what a kept run still holds is never read.
+struct TPooledRun {
+  void* Start;
+  std::size_t Bytes;
+};
+constexpr std::size_t kPoolRuns = 32;
+constexpr std::size_t kPoolBytesMax = std::size_t{64} << 20;
+std::array<TPooledRun, kPoolRuns> gPool{};
+std::size_t gPoolRuns = 0;
+std::size_t gPoolBytes = 0;
+
+}  // namespace
+
 void* TakeJwwPages(std::size_t bytes) {
+  for (std::size_t i = gPoolRuns; i-- > 0;) {
+    if (gPool[i].Bytes != bytes) continue;
+    void* const run = gPool[i].Start;
+    gPool[i] = gPool[--gPoolRuns];
+    gPoolBytes -= bytes;
+    gPageBytes += bytes;
+    return run;
+  }
   // Mapped one alignment larger, then cut to a run that starts on a huge-page boundary:
   // only whole aligned huge pages can back it.
   const std::size_t span = bytes + kJwwPageRunAlign;
@@ -43,9 +71,24 @@ void* TakeJwwPages(std::size_t bytes) {
   return reinterpret_cast<void*>(run);
 }
 
-void GiveBackJwwPages(void* pages, std::size_t bytes) noexcept {
-  munmap(pages, bytes);
+void GiveBackJwwPages(void* pages, std::size_t bytes, bool whole) noexcept {
   gPageBytes -= bytes;
+  if (whole && gPoolRuns < kPoolRuns && gPoolBytes + bytes <= kPoolBytesMax) {
+    gPool[gPoolRuns++] = {pages, bytes};
+    gPoolBytes += bytes;
+    return;
+  }
+  munmap(pages, bytes);
+}
+
+void ReleaseJwwPagePool() noexcept {
+  for (std::size_t i = 0; i < gPoolRuns; ++i) munmap(gPool[i].Start, gPool[i].Bytes);
+  gPoolRuns = 0;
+  gPoolBytes = 0;
+}
+
+std::size_t JwwPooledPageBytes() noexcept {
+  return gPoolBytes;
 }
 
 std::size_t ShrinkJwwPages(void* pages, std::size_t bytes, std::size_t keep) noexcept {
@@ -62,8 +105,15 @@ void* TakeJwwPages(std::size_t bytes) {
   return ::operator new(bytes);
 }
 
-void GiveBackJwwPages(void* pages, std::size_t) noexcept {
+// The heap keeps what it is given back for the next lists itself.
+void GiveBackJwwPages(void* pages, std::size_t, bool) noexcept {
   ::operator delete(pages);
+}
+
+void ReleaseJwwPagePool() noexcept {}
+
+std::size_t JwwPooledPageBytes() noexcept {
+  return 0;
 }
 
 // A block of the heap is given back whole or not at all.

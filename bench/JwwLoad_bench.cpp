@@ -201,19 +201,22 @@ void RemoveInputs() {
 std::map<std::string, std::size_t> gPeakHeap;  // by benchmark name
 
 // `fresh`: each load into memory the process takes anew from the system, as the tool's
-// one load is; otherwise a small file's blocks come back warm from the heap.
+// one load is; otherwise the blocks come back warm from the heap and from the runs the
+// last load's lists gave back.
 void Load(benchmark::State& state, const std::string& name, std::int64_t lines,
           bool fresh = false) {
   const TInput& in = Input(name, lines);
   for (auto _ : state) {
-    ResetJwwData();
-#if defined(__GLIBC__)
     if (fresh) {
+      // The runs kept for reuse and the heap's free pages go back to the system.
       state.PauseTiming();
+      FreeJwwData();
+#if defined(__GLIBC__)
       malloc_trim(0);
+#endif
       state.ResumeTiming();
     }
-#endif
+    ResetJwwData();
     const std::size_t before = gPeak = gLive;
     if (!LoadJwwFile(in.Path)) state.SkipWithError("LoadJwwFile failed");
     // The lists only grow while a file loads: their pages are at their peak now.

@@ -480,7 +480,9 @@ TEST_F(ElementsTest, ListsGrowByThousandsWithoutMoving) {
 
 // Past their first megabytes, lists take their blocks in runs from the system: entries
 // there keep their values and places like the first ones, texts among them are
-// released with their lists, and the pages go back when the lists are emptied.
+// released with their lists, and the pages go back when the lists are emptied. Runs
+// given back whole serve the next lists, which read only what they wrote; FreeJwwData
+// gives them to the system.
 TEST_F(ElementsTest, LargeListsKeepEntriesInPageRuns) {
   constexpr std::int32_t kLines = 170'000;  // past the 8 MB a list keeps on the heap
   constexpr std::int32_t kTexts = 60'000;
@@ -509,6 +511,27 @@ TEST_F(ElementsTest, LargeListsKeepEntriesInPageRuns) {
 #endif
   ResetJwwData();
   EXPECT_EQ(JwwPageBytes(), 0u);
+#if defined(__unix__) || defined(__APPLE__)
+  const std::size_t pooled = JwwPooledPageBytes();
+  EXPECT_GT(pooled, 0u);
+  for (std::int32_t i = 0; i < kLines; ++i) {
+    ParseJwwLine("ch -1 " + std::to_string(i) + " 1 0 \"" + text);
+    ParseJwwLine("0 " + std::to_string(-i) + " 1 1");
+  }
+  EXPECT_LT(JwwPooledPageBytes(), pooled);
+  for (const std::int32_t i : {0, 131'999, 132'000, kLines - 1}) {
+    EXPECT_EQ(EntLines[i].X1, 0.0) << i;
+    EXPECT_EQ(EntLines[i].Y1, -i) << i;
+    EXPECT_EQ(EntLines[i].PlNo, 0) << i;
+    EXPECT_EQ(EntTexts[i].Num2, i) << i;
+    EXPECT_EQ(EntTexts[i].Text, text) << i;
+  }
+  EXPECT_EQ(CheckEntOrder(), "");
+#endif
+  FreeJwwData();
+  EXPECT_EQ(JwwPageBytes(), 0u);
+  EXPECT_EQ(JwwPooledPageBytes(), 0u);
+  ResetJwwData();
 }
 
 // A file read to its end leaves no run holding more than its blocks in use: the lines'
