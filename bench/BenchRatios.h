@@ -13,10 +13,18 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// A name in the temporary folder of this run's own: runs side by side on one machine
+// must not read, write or remove each other's files.
+inline std::filesystem::path RunTempPath(const std::string& name) {
+  static const std::string run = std::to_string(std::random_device{}());
+  return std::filesystem::temp_directory_path() / ("vt_bench_" + run + "_" + name);
+}
 
 struct TRatio {
   const char* Subject;

@@ -171,11 +171,8 @@ struct TInput {
   std::int64_t Bytes = 0;
 };
 
-// A temporary file of this run's own: runs side by side on one machine must not read or
-// remove each other's inputs.
 fs::path TempPath(const std::string& name) {
-  static const std::string run = std::to_string(std::random_device{}());
-  return fs::temp_directory_path() / ("JwwLoad_bench_" + run + "_" + name + ".txt");
+  return bench::RunTempPath("load_" + name + ".txt");
 }
 
 const TInput& Input(const std::string& name, std::int64_t lines) {

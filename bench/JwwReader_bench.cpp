@@ -100,7 +100,7 @@ struct TInput {
 const TInput& Input() {
   static const TInput in = [] {
     TInput t;
-    t.Path = fs::temp_directory_path() / "jww-reader-bench-JWC_TEMP.TXT";
+    t.Path = bench::RunTempPath("reader_JWC_TEMP.TXT");
     const std::string text = MakeFile();
     std::FILE* f = std::fopen(t.Path.string().c_str(), "wb");
     if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::abort();

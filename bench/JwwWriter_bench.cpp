@@ -43,7 +43,7 @@ const std::vector<Segment>& Tree() {
 }
 
 std::filesystem::path OutPath(const char* name) {
-  return std::filesystem::temp_directory_path() / name;
+  return bench::RunTempPath(name);
 }
 
 const std::vector<double>& TreeNumbers() {

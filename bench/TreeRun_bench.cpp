@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 fs::path Dir() {
   static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / "vt_tree_run_bench";
+    fs::path d = bench::RunTempPath("tree_run");
     fs::create_directories(d);
     return d;
   }();
