@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <span>
 #include <string>
@@ -36,17 +37,40 @@ namespace {
 
 constexpr std::size_t kMaxTextBytes = 255;
 
+// The bytes of `s` into a record's `dst`. A text that fits the string's own buffer is
+// moved there in whole words: the library's copy of a few bytes of unknown count
+// becomes a `rep movs`, which costs more than the rest of a text line's record.
+void SetBytes(std::string& dst, std::string_view s) {
+  const std::size_t n = s.size();
+  constexpr std::size_t kShort = 15;
+  if (n > kShort || dst.capacity() < kShort) {
+    dst = std::string(s);  // built, not assigned: the string holds exactly its bytes
+    return;
+  }
+  // Into the string's buffer straight: bytes staged elsewhere and read back in words
+  // would stall on the overlapping stores.
+  dst.assign(kShort, '\0');
+  char* const d = dst.data();
+  const char* const p = s.data();
+  if (n >= 8) {
+    std::memcpy(d, p, 8);
+    std::memcpy(d + n - 8, p + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, p, 4);
+    std::memcpy(d + n - 4, p + n - 4, 4);
+  } else if (n > 0) {
+    d[0] = p[0];
+    d[n / 2] = p[n / 2];
+    d[n - 1] = p[n - 1];
+  }
+  dst.resize(n);
+}
+
 double Num(const TJwwTokens& t, std::size_t i) {
   return JwwReal(t, i);
 }
 std::int32_t Int(const TJwwTokens& t, std::size_t i) {
   return MyFunc::TextToInt(t.Tok[i]);
-}
-
-// Built rather than assigned, so the string holds exactly its bytes and a short text
-// stays inside the record.
-std::string Cut255(std::string_view s) {
-  return std::string(s.substr(0, kMaxTextBytes));
 }
 
 // Append steps 1 to 3. Both lists obtain their storage before either count moves, so
@@ -127,8 +151,9 @@ void FillText(TJwwEntText& e, const TJwwTokens& t, std::int32_t textKind) {
   e.Num2 = Num(t, 2);
   e.Num3 = Num(t, 3);
   e.Num4 = Num(t, 4);
-  e.Font = Cut255(CurFont);
-  e.Text = Cut255(t.Tok[5]);  // by bytes: may split a double-byte character
+  // Cut by bytes: the cut may split a double-byte character.
+  SetBytes(e.Font, std::string_view(CurFont).substr(0, kMaxTextBytes));
+  SetBytes(e.Text, t.Tok[5].substr(0, kMaxTextBytes));
 }
 
 constexpr std::int32_t kTextKindCs = 2;
@@ -168,7 +193,7 @@ void AddBlk(const TJwwTokens& t, std::int32_t) {
   TJwwEntBlk& e = Append(EntBlks, ekBlk);
   e.Num1 = Num(t, 1);
   e.Num2 = Num(t, 2);
-  e.Name = std::string(t.Tok[3]);
+  SetBytes(e.Name, t.Tok[3]);
   EndElement();
 }
 

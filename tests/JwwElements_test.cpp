@@ -295,6 +295,23 @@ TEST_F(ElementsTest, FontAndTextCutTo255Bytes) {
   }
 }
 
+// Short texts are copied by words that overlap: every length up to past the string's
+// own buffer, each byte different, so a word put one byte off shows.
+TEST_F(ElementsTest, ShortFontsAndTextsKeepEveryByte) {
+  for (std::size_t n = 0; n <= 24; ++n) {
+    std::string font, text;
+    for (std::size_t i = 0; i < n; ++i) {
+      font.push_back(static_cast<char>('a' + i));
+      text.push_back(static_cast<char>('A' + i));
+    }
+    CurFont = font;
+    ParseJwwElement(Tokens({"ch", "0", "0", "1", "0", text}));
+    const TJwwEntText& e = EntTexts[EntTexts.Count() - 1];
+    EXPECT_EQ(e.Font, font) << n;
+    EXPECT_EQ(e.Text, text) << n;
+  }
+}
+
 TEST_F(ElementsTest, BlockNameKeptWhole) {
   std::string name = "\x83\x75\x83\x8d\x83\x62\x83\x4e ";  // double-byte characters, a space
   while (name.size() < 4000) name += name;
