@@ -510,12 +510,47 @@ double TextToFloat(std::string_view text) noexcept {
   const char* p = text.data();
   const char* const end = p + text.size();
 
-  // The common short number in one tight pass; anything else falls through to the
-  // full pass below from the start.
+  // The common short number in one tight pass, and the same followed by an exponent
+  // (FloatText writes one for small and large magnitudes) while the scale keeps it on
+  // Clinger's fast path; anything else falls through to the full pass below from the
+  // start.
   {
-    double value = 0;
-    const TShortNumber shortNumber = ReadShortNumber(p, end, value);
-    if (shortNumber.Ok && shortNumber.End == end) return value;
+    const char* q = p;
+    bool negative = false;
+    if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    std::uint64_t mantissa = 0;
+    std::size_t count = 0;
+    q = detail::DigitRun(q, end, end, mantissa, count);
+    std::size_t fraction = 0;
+    if (q != end && *q == '.') {
+      const std::size_t whole = count;
+      q = detail::DigitRun(q + 1, end, end, mantissa, count);
+      fraction = count - whole;
+    }
+    if (count != 0 && count <= 19 && mantissa <= (std::uint64_t{1} << 53)) {
+      double magnitude = static_cast<double>(mantissa);
+      if (q == end) {
+        if (fraction != 0) magnitude /= detail::kExactPow10[fraction];
+        return negative ? -magnitude : magnitude;
+      }
+      // An exponent of one to three digits ends the text.
+      if ((*q | 0x20) == 'e' && end - q >= 2) {
+        ++q;
+        const bool expNegative = *q == '-';
+        if (*q == '+' || *q == '-') ++q;
+        const char* const digits = q;
+        int exponent = 0;
+        if (end - q <= 3) {
+          for (; q != end && IsDigit(*q); ++q) exponent = exponent * 10 + (*q - '0');
+        }
+        const int scale = (expNegative ? -exponent : exponent) - static_cast<int>(fraction);
+        if (q == end && q != digits && scale >= -22 && scale <= 22) {
+          magnitude = scale < 0 ? magnitude / detail::kExactPow10[-scale]
+                                : magnitude * detail::kExactPow10[scale];
+          return negative ? -magnitude : magnitude;
+        }
+      }
+    }
   }
 
   while (p != end && *p == ' ') ++p;

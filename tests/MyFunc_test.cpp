@@ -132,6 +132,15 @@ const TFloatCase kFloatCases[] = {
     {"lone_e", "e", 0},
     {"e_without_digits", "1e", 0},
     {"e_sign_without_digits", "1e+", 0},
+    {"e_minus_without_digits", "1.5E-", 0},
+    {"exponent_then_blank", "1.5E5 ", 0},
+    {"blank_then_exponent", " 1.5E5", 150000},
+    {"four_exponent_digits", "1.5E0005", 150000},
+    {"large_as_written", "1.193E18", 1.193e18},
+    {"small_as_written", "-6.7731E-6", -6.7731e-6},
+    {"exponent_scale_22", "1.5E-21", 1.5e-21},
+    {"exponent_scale_23", "1.5E-22", 1.5e-22},
+    {"exponent_scale_above_22", "1.5E22", 1.5e22},
     {"comma", "1,5", 0},
     {"hex_0x", "0x10", 0},
     {"hex_dollar", "$10", 0},
@@ -196,6 +205,7 @@ TEST(TextToFloat, UnderflowKeepsTheSign) {
   EXPECT_TRUE(std::signbit(TextToFloat("-1e-400")));
   EXPECT_FALSE(std::signbit(TextToFloat("1e-400")));
   EXPECT_TRUE(std::signbit(TextToFloat("-0")));
+  EXPECT_TRUE(std::signbit(TextToFloat("-0.0E5")));
 }
 
 // Many leading zeros and a long exponent cancel out only in the exact value: an
