@@ -373,16 +373,18 @@ static_assert([] {
   return kPlainRowsByKey.Size[h][p] != 0;
 }());
 
-bool Matches(const TJwwCommand& c, std::string_view tok0) noexcept {
-  switch (c.Test) {
-    case Equals:
-      return tok0.size() == c.Keyword.size() && HasPrefix(tok0, c.Keyword);
-    case Begins:  // a keyword at byte 1 always starts on a character
-      return HasPrefix(tok0, c.Keyword);
-    case Contains:
-      return FindAtCharStart(tok0, c.Keyword) != std::string_view::npos;
+// The row's test, chosen when compiling: a line tries its key's rows without a call or
+// a switch for each.
+template <std::size_t Row>
+bool Matches(std::string_view tok0) noexcept {
+  constexpr const TJwwCommand& c = kCommands[Row];
+  if constexpr (c.Test == Equals) {
+    return tok0.size() == c.Keyword.size() && HasPrefix(tok0, c.Keyword);
+  } else if constexpr (c.Test == Begins) {  // a keyword at byte 1 always starts on a character
+    return HasPrefix(tok0, c.Keyword);
+  } else {
+    return FindAtCharStart(tok0, c.Keyword) != std::string_view::npos;
   }
-  return false;
 }
 
 // One line's tokens, kept across the lines of a file so that reading allocates
@@ -406,8 +408,9 @@ bool TryRow(const TJwwTokens& t) {
   if constexpr (I >= ByKey.Size[f][s]) {
     return false;
   } else {
-    constexpr const TJwwCommand& c = kCommands[ByKey.Rows[f][s][I]];
-    if (t.Count < c.MinCount || !Matches(c, t.Tok[0])) return false;
+    constexpr std::size_t row = ByKey.Rows[f][s][I];
+    constexpr const TJwwCommand& c = kCommands[row];
+    if (t.Count < c.MinCount || !Matches<row>(t.Tok[0])) return false;
     c.Apply(t);
     return true;
   }
