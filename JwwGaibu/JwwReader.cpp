@@ -203,14 +203,39 @@ void EndModes(const TJwwTokens&) {
   MsgMode = false;
 }
 
+// The first position, at a character start, of each of "-", "ln", "ci" and "ch" in
+// token 0, npos where there is none: the suffixes of "hp" and "hhp", found in one walk
+// over the token rather than a search for each.
+struct TPickSuffixes {
+  std::array<std::size_t, 4> At;
+};
+
+TPickSuffixes FindPickSuffixes(std::string_view s) noexcept {
+  TPickSuffixes r;
+  r.At.fill(std::string_view::npos);
+  const auto first = [&](std::size_t k, std::size_t i) {
+    if (r.At[k] == std::string_view::npos) r.At[k] = i;
+  };
+  for (std::size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+    if (c == '-') first(0, i);
+    if (c == 'l' && next == 'n') first(1, i);
+    if (c == 'c' && next == 'i') first(2, i);
+    if (c == 'c' && next == 'h') first(3, i);
+    i += IsJwwLeadByte(static_cast<unsigned char>(c)) ? 2u : 1u;
+  }
+  return r;
+}
+
 void Hp(const TJwwTokens& t) {
-  static constexpr std::array<std::string_view, 4> kSuffixes{"-", "ln", "ci", "ch"};
   const std::string_view s = t.Tok[0];
+  const TPickSuffixes found = FindPickSuffixes(s);
   std::int32_t kind = 0;
   std::string_view slotText = Rest(t, 2);
-  // Each suffix found overrides the ones before it in this order.
-  for (std::size_t k = 0; k < kSuffixes.size(); ++k) {
-    const std::size_t p = FindAtCharStart(s, kSuffixes[k]);
+  // Each suffix found overrides the ones before it in this order: "-", "ln", "ci", "ch".
+  for (std::size_t k = 0; k < found.At.size(); ++k) {
+    const std::size_t p = found.At[k];
     if (p == std::string_view::npos) continue;
     slotText = p > 2 ? s.substr(2, p - 2) : std::string_view();
     kind = static_cast<std::int32_t>(k) + 1;
@@ -222,11 +247,12 @@ void Hp(const TJwwTokens& t) {
 }
 
 void Hhp(const TJwwTokens& t) {
-  static constexpr std::array<std::string_view, 3> kSuffixes{"ln", "ci", "ch"};
   const std::string_view s = t.Tok[0];
+  const TPickSuffixes found = FindPickSuffixes(s);
   std::size_t n = s.size();
-  for (const std::string_view suffix : kSuffixes) {
-    const std::size_t p = FindAtCharStart(s, suffix);  // from 0: byte p + 1 of the token
+  // "ln", "ci", "ch" in this order; "-" is no suffix here.
+  for (std::size_t k = 1; k < found.At.size(); ++k) {
+    const std::size_t p = found.At[k];  // from 0: byte p + 1 of the token
     if (p != std::string_view::npos && p > 3) n = p - 3;
   }
   CurAttr.PickNo = TextToInt(Rest(t, 3).substr(0, n));

@@ -308,6 +308,11 @@ TEST(JwwCommands, PickedPoints) {
        }},
       // A later suffix overrides: the slot text "1-" is no number.
       {"minus then ln", {"hp1-ln 1 2"}, [] { EXPECT_EQ(HpCount, 0); }},
+      // The last suffix in the order "-", "ln", "ci", "ch" decides, at its first place.
+      {"ch decides before the others",
+       {"hp5ch-ci 1 2"},
+       [] { EXPECT_EQ(HpPoints[5].PickKind, 4); }},
+      {"first of a repeated suffix", {"hp6ln7ln 1 2"}, [] { EXPECT_EQ(HpPoints[6].PickKind, 2); }},
       {"suffix on a trail byte",
        {"hp3-\x83ln 1 2"},
        [] {
