@@ -80,7 +80,7 @@ T& Append(TJwwList<T>& list, TJwwEntKind kind) {
   list.MakeRoom();
   EntOrder.MakeRoom();
   AddEntOrder(kind, list.Count());
-  T& entry = list.Add();
+  T& entry = list.AddToFill();  // every form writes each field of its record
   InitEntHead(entry.Head);
   return entry;
 }

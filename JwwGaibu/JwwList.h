@@ -58,6 +58,17 @@ class TJwwList {
     return *entry;
   }
 
+  // Appends one default-initialised entry, for a caller that writes every field of it
+  // at once: the record is not zeroed first (for a record that holds strings the
+  // zeroing is a `rep stos` an entry, a cost of its own on every text line).
+  T& AddToFill() {
+    MakeRoom();
+    T* const entry = ::new (static_cast<void*>(next_)) T;
+    ++next_;
+    ++count_;
+    return *entry;
+  }
+
   // Obtains the storage the next Add() needs, without appending: two lists can then
   // be grown together or not at all. Throws std::bad_alloc; the count never changes.
   void MakeRoom() {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <ostream>
@@ -20,6 +21,7 @@ namespace {
 std::size_t gHeapCalls = 0;
 std::size_t gHeapBytes = 0;
 std::size_t gFailCall = 0;  // 0: never fail; else the call number that fails
+bool gFillNew = false;      // every allocation comes full of 0xA5 bytes
 }  // namespace
 
 // GCC pairs the inlined replacement new with free() below and calls it a mismatch.
@@ -31,7 +33,10 @@ void* operator new(std::size_t n) {
   ++gHeapCalls;
   gHeapBytes += n;
   if (gHeapCalls == gFailCall) throw std::bad_alloc();
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  if (void* p = std::malloc(n == 0 ? 1 : n)) {
+    if (gFillNew) std::memset(p, 0xA5, n);
+    return p;
+  }
   throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept {
@@ -201,6 +206,92 @@ TEST_F(ElementsTest, NumbersInLineOrder) {
   EXPECT_EQ(EntSos[0].Num8, 3.5);
   EXPECT_EQ(EntSgs[0].Num1, 1.0);
   EXPECT_EQ(EntSgs[0].Num8, -8.0);
+}
+
+// A record is not cleared before its form fills it: with the lists' storage full of
+// other bytes, every field of every kind must still hold what its line and the state
+// gave it.
+TEST_F(ElementsTest, EveryFieldOfEveryKindIsWritten) {
+  using TDoubles = std::vector<double>;
+  using TInts = std::vector<std::int32_t>;
+  const auto head = [](const TJwwEntHead& h) {
+    return TInts{h.PickNo, h.Lg, h.Ly, h.Lc, h.Lt, h.Lw, h.ZFlags};
+  };
+  CurAttr = TJwwAttr{7, 2, 3, 4, 5, 6};
+  ExtColor = 9;
+  PenNo = 8;
+  gFillNew = true;
+  Lines({"1 2 3 4", "ci 1 2 3", "ci 1 2 3 4 5 6 7", "z1", "ch 1 2 3 4 \"t", "pt 1 2",
+         "pt 1 2 3 4 5", "msg", "cs 1 2 3 4 \"m", "BL 1 2 b", "sl 1 2 3 4", "sl 1 2 3 4 5 6",
+         "sl 1 2 3 4 5 6 7 8", "sc 1 2 3 4 5 6 7 8", "se 1 2 3 4 5 6 7 8", "so 1 2 3 4 5 6 7 8",
+         "sg 1 2 3 4 5 6 7 8"});
+  gFillNew = false;
+  const TInts attr{7, 2, 3, 4, 5, 6, 0};
+  const TDoubles d1to4{1, 2, 3, 4};
+  const TDoubles d1to7{1, 2, 3, 4, 5, 6, 7};
+  const TDoubles d1to8{1, 2, 3, 4, 5, 6, 7, 8};
+  const auto expectText = [&](const TJwwEntText& e, std::int32_t kind, const char* text) {
+    EXPECT_EQ(head(e.Head), (TInts{7, 2, 3, 2, 5, 6, kind == 0 ? 1 : 0}));
+    EXPECT_EQ((TInts{e.TextKind, e.TextColor, e.TypeNo}), (TInts{kind, 0, 1}));
+    EXPECT_EQ((TDoubles{e.Width, e.Height, e.Spacing, e.Num1, e.Num2, e.Num3, e.Num4}),
+              (TDoubles{3, 3, 0, 1, 2, 3, 4}));
+    EXPECT_EQ(e.Font, kDefaultFont);
+    EXPECT_EQ(e.Text, text);
+  };
+
+  const TJwwEntLine& line = EntLines[0];
+  EXPECT_EQ(head(line.Head), attr);
+  EXPECT_EQ(line.PlNo, 0);
+  EXPECT_EQ((TDoubles{line.X1, line.Y1, line.X2, line.Y2}), d1to4);
+  const TJwwEntCircle& ci = EntCircles[0];
+  EXPECT_EQ(head(ci.Head), attr);
+  EXPECT_EQ((TDoubles{ci.Num1, ci.Num2, ci.Num3}), (TDoubles{1, 2, 3}));
+  const TJwwEntArc& arc = EntArcs[0];
+  EXPECT_EQ(head(arc.Head), attr);
+  EXPECT_EQ((TDoubles{arc.Num1, arc.Num2, arc.Num3, arc.Num4, arc.Num5, arc.Num6, arc.Num7}),
+            d1to7);
+  expectText(EntTexts[0], 0, "t");
+  const TJwwEntPoint& pt = EntPoints[0];
+  EXPECT_EQ(head(pt.Head), (TInts{7, 2, 3, 8, 5, 6, 0}));
+  EXPECT_EQ((TDoubles{pt.Num1, pt.Num2}), (TDoubles{1, 2}));
+  const TJwwEntPointEx& px = EntPointsEx[0];
+  EXPECT_EQ(head(px.Head), (TInts{7, 2, 3, 8, 5, 6, 0}));
+  EXPECT_EQ((TDoubles{px.Num1, px.Num2, px.Num3, px.Num4}), d1to4);
+  EXPECT_EQ(px.Int5, 5);
+  const TJwwEntMsg& msg = EntMsgs[0];
+  EXPECT_EQ(head(msg.Head), attr);
+  EXPECT_EQ(head(msg.LinePart.Head), (TInts{0, 0, 0, 1, 1, 0, 0}));  // HeldLine as reset
+  EXPECT_EQ(msg.LinePart.PlNo, 0);
+  EXPECT_EQ((TDoubles{msg.LinePart.X1, msg.LinePart.Y1, msg.LinePart.X2, msg.LinePart.Y2}),
+            (TDoubles{0, 0, 1, 0}));
+  expectText(msg.TextPart, 2, "m");
+  const TJwwEntBlk& blk = EntBlks[0];
+  EXPECT_EQ(head(blk.Head), attr);
+  EXPECT_EQ((TDoubles{blk.Num1, blk.Num2}), (TDoubles{1, 2}));
+  EXPECT_EQ(blk.Name, "b");
+  // The solid and filled-shape forms: the head, ExtColor, then their numbers.
+  const auto expectShape = [&](const auto& e, const TDoubles& numbers, const TDoubles& want) {
+    EXPECT_EQ(head(e.Head), attr);
+    EXPECT_EQ(e.Color, 9);
+    EXPECT_EQ(numbers, want);
+  };
+  const TJwwEntSolid2& s2 = EntSolids2[0];
+  expectShape(s2, {s2.X1, s2.Y1, s2.X2, s2.Y2}, d1to4);
+  const TJwwEntSolid3& s3 = EntSolids3[0];
+  expectShape(s3, {s3.X1, s3.Y1, s3.X2, s3.Y2, s3.X3, s3.Y3}, {1, 2, 3, 4, 5, 6});
+  const TJwwEntSolid4& s4 = EntSolids4[0];
+  expectShape(s4, {s4.X1, s4.Y1, s4.X2, s4.Y2, s4.X3, s4.Y3, s4.X4, s4.Y4}, d1to8);
+  const auto seven = [](const auto& e) {
+    return TDoubles{e.Num1, e.Num2, e.Num3, e.Num4, e.Num5, e.Num6, e.Num7};
+  };
+  expectShape(EntScs[0], seven(EntScs[0]), d1to7);
+  EXPECT_EQ(EntScs[0].Int8, 8);
+  expectShape(EntSes[0], seven(EntSes[0]), d1to7);
+  EXPECT_EQ(EntSes[0].Int8, 8);
+  expectShape(EntSos[0], seven(EntSos[0]), d1to7);
+  EXPECT_EQ(EntSos[0].Num8, 8.0);
+  expectShape(EntSgs[0], seven(EntSgs[0]), d1to7);
+  EXPECT_EQ(EntSgs[0].Num8, 8.0);
 }
 
 TEST_F(ElementsTest, PointsTakePenNoAsColour) {
@@ -491,7 +582,11 @@ TEST_F(ElementsTest, ListsGrowByThousandsWithoutMoving) {
     EXPECT_EQ(EntLines.Capacity(), s.Capacity) << s.Lines << " lines";
     EXPECT_EQ(EntOrder.Capacity(), s.Capacity) << s.Lines << " lines";
     EXPECT_EQ(&EntLines[0], first) << s.Lines << " lines";
-    EXPECT_EQ(EntLines[999].X1, s.Lines >= 1000 ? 999.0 : 0.0) << s.Lines << " lines";
+    // Only appended entries are written: the storage past the count holds whatever its
+    // block held.
+    if (s.Lines >= 1000) {
+      EXPECT_EQ(EntLines[999].X1, 999.0) << s.Lines << " lines";
+    }
   }
 }
 
