@@ -31,6 +31,14 @@ std::size_t JwwPageBytes() noexcept;
 
 inline constexpr std::size_t kJwwPageRunAlign = std::size_t{2} << 20;
 
+// Whether a list destroys its entries one by one whatever it was told: the checked
+// library of MSVC gives every string, however short, a proxy on the heap.
+#if defined(_ITERATOR_DEBUG_LEVEL) && _ITERATOR_DEBUG_LEVEL != 0
+inline constexpr bool kJwwAlwaysWalkOnRelease = true;
+#else
+inline constexpr bool kJwwAlwaysWalkOnRelease = false;
+#endif
+
 template <class T>
 class TJwwList {
  public:
@@ -52,6 +60,7 @@ class TJwwList {
   // std::bad_alloc and leaves the list as it was.
   T& Add() {
     MakeRoom();
+    walkOnRelease_ = true;  // whoever fills it may give it storage of its own
     T* const entry = ::new (static_cast<void*>(next_)) T();
     ++next_;
     ++count_;
@@ -60,7 +69,8 @@ class TJwwList {
 
   // Appends one default-initialised entry, for a caller that writes every field of it
   // at once: the record is not zeroed first (for a record that holds strings the
-  // zeroing is a `rep stos` an entry, a cost of its own on every text line).
+  // zeroing is a `rep stos` an entry, a cost of its own on every text line). The caller
+  // tells NoteOwnedStorage when it gives the entry storage of its own.
   T& AddToFill() {
     MakeRoom();
     T* const entry = ::new (static_cast<void*>(next_)) T;
@@ -68,6 +78,11 @@ class TJwwList {
     ++count_;
     return *entry;
   }
+
+  // An entry of AddToFill holds storage beyond the list's (a string too long to stay
+  // inside it): Release then destroys the entries one by one. Without it, a list whose
+  // entries hold nothing of their own is given back without that walk over them.
+  void NoteOwnedStorage() noexcept { walkOnRelease_ = true; }
 
   // Obtains the storage the next Add() needs, without appending: two lists can then
   // be grown together or not at all. Throws std::bad_alloc; the count never changes.
@@ -102,8 +117,11 @@ class TJwwList {
   // Empties the list and gives its storage back; the count is 0 afterwards.
   void Release() noexcept {
     if constexpr (!std::is_trivially_destructible_v<T>) {
-      for (std::int32_t i = 0; i < count_; ++i) At(i).~T();
+      if (walkOnRelease_ || kJwwAlwaysWalkOnRelease) {
+        for (std::int32_t i = 0; i < count_; ++i) At(i).~T();
+      }
     }
+    walkOnRelease_ = false;
     // The first blocks each came alone from the heap; the rest lie in the runs.
     for (std::size_t b = 0; b < heapBlocks_; ++b) ::operator delete(blocks_[b]);
     for (const TRun& run : runs_) GiveBackJwwPages(run.Start, run.Bytes, run.Bytes == kRunBytes);
@@ -171,6 +189,7 @@ class TJwwList {
   std::size_t spareBlocks_ = 0;  // unused blocks of the last run
   std::size_t heapBlocks_ = 0;   // the first blocks, each taken alone from the heap
   std::int32_t count_ = 0;
+  bool walkOnRelease_ = false;  // an entry may hold storage of its own
 };
 
 }  // namespace JwwGaibu

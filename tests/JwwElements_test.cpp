@@ -22,6 +22,7 @@ std::size_t gHeapCalls = 0;
 std::size_t gHeapBytes = 0;
 std::size_t gFailCall = 0;  // 0: never fail; else the call number that fails
 bool gFillNew = false;      // every allocation comes full of 0xA5 bytes
+std::size_t gDeleteCalls = 0;
 }  // namespace
 
 // GCC pairs the inlined replacement new with free() below and calls it a mismatch.
@@ -40,10 +41,11 @@ void* operator new(std::size_t n) {
   throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept {
+  if (p != nullptr) ++gDeleteCalls;
   std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
+  operator delete(p);
 }
 
 namespace {
@@ -423,6 +425,36 @@ TEST_F(ElementsTest, TextHeapInProportionToContent) {
   ParseJwwElement(longLine);
   EXPECT_EQ(gHeapCalls, 1u);
   EXPECT_LE(gHeapBytes, 256u + 16u);
+}
+
+// A list whose records hold short texts only is given back without a walk over them:
+// a long text or name of any kind must still be freed with its list.
+TEST_F(ElementsTest, ReleaseFreesLongTextsOfEveryKind) {
+  const std::string text = "ch 0 0 1 0 \"" + std::string(300, 'z');
+  const std::string pair = "cs 0 0 1 0 \"" + std::string(300, 'z');
+  const std::string block = "BL 0 0 " + std::string(300, 'z');
+  const std::string font = "cn$" + std::string(40, 'f');
+  const struct {
+    const char* Name;
+    std::vector<std::string_view> Lines;
+  } cases[] = {{"text", {"ch 0 0 1 0 \"a", text, "ch 0 0 1 0 \"b"}},
+               {"line and text", {"msg", "cs 0 0 1 0 \"a", "msg", pair}},
+               {"block", {"BL 0 0 a", block, "BL 0 0 b"}},
+               {"font", {font, "ch 0 0 1 0 \"a"}}};
+  // The fonts of the state keep the storage of a long name: not the lists' to free.
+  const auto freshFonts = [] {
+    std::string(kDefaultFont).swap(CurFont);
+    std::string().swap(FirstFont);
+  };
+  for (const auto& c : cases) {
+    ResetJwwData();
+    freshFonts();
+    const std::size_t news = gHeapCalls, deletes = gDeleteCalls;
+    for (const std::string_view line : c.Lines) ParseJwwLine(line);
+    freshFonts();
+    FreeJwwData();
+    EXPECT_EQ(gHeapCalls - news, gDeleteCalls - deletes) << c.Name;
+  }
 }
 
 // ---- Corner classification of "sl" ----------------------------------------------
