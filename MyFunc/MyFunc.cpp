@@ -506,6 +506,37 @@ std::int32_t TextToInt(std::string_view text) noexcept {
   return static_cast<std::int32_t>(magnitude);
 }
 
+namespace {
+
+// The exponent of one to three digits that ends a text after a short number's
+// digits (their value `magnitude`, `fraction` of them after the point): `magnitude`
+// scaled and signed when the scale keeps it on Clinger's fast path, as the full pass
+// computes it; false for any other text. A call of its own, so that the pass over a
+// short number without one stays as tight as it was.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+bool ReadExponentTail(const char* q, const char* end, double& magnitude, std::size_t fraction,
+                      bool negative) noexcept {
+  if ((*q | 0x20) != 'e' || end - q < 2) return false;
+  ++q;
+  const bool expNegative = *q == '-';
+  if (*q == '+' || *q == '-') ++q;
+  const char* const digits = q;
+  int exponent = 0;
+  if (end - q <= 3) {
+    for (; q != end && IsDigit(*q); ++q) exponent = exponent * 10 + (*q - '0');
+  }
+  const int scale = (expNegative ? -exponent : exponent) - static_cast<int>(fraction);
+  if (q != end || q == digits || scale < -22 || scale > 22) return false;
+  magnitude =
+      scale < 0 ? magnitude / detail::kExactPow10[-scale] : magnitude * detail::kExactPow10[scale];
+  if (negative) magnitude = -magnitude;
+  return true;
+}
+
+}  // namespace
+
 double TextToFloat(std::string_view text) noexcept {
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -533,23 +564,7 @@ double TextToFloat(std::string_view text) noexcept {
         if (fraction != 0) magnitude /= detail::kExactPow10[fraction];
         return negative ? -magnitude : magnitude;
       }
-      // An exponent of one to three digits ends the text.
-      if ((*q | 0x20) == 'e' && end - q >= 2) {
-        ++q;
-        const bool expNegative = *q == '-';
-        if (*q == '+' || *q == '-') ++q;
-        const char* const digits = q;
-        int exponent = 0;
-        if (end - q <= 3) {
-          for (; q != end && IsDigit(*q); ++q) exponent = exponent * 10 + (*q - '0');
-        }
-        const int scale = (expNegative ? -exponent : exponent) - static_cast<int>(fraction);
-        if (q == end && q != digits && scale >= -22 && scale <= 22) {
-          magnitude = scale < 0 ? magnitude / detail::kExactPow10[-scale]
-                                : magnitude * detail::kExactPow10[scale];
-          return negative ? -magnitude : magnitude;
-        }
-      }
+      if (ReadExponentTail(q, end, magnitude, fraction, negative)) return magnitude;
     }
   }
 
