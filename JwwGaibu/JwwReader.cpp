@@ -210,19 +210,24 @@ struct TPickSuffixes {
   std::array<std::size_t, 4> At;
 };
 
-TPickSuffixes FindPickSuffixes(std::string_view s) noexcept {
+// `from`: the keyword's length, where the walk starts (its bytes are single ones and no
+// suffix's).
+TPickSuffixes FindPickSuffixes(std::string_view s, std::size_t from) noexcept {
   TPickSuffixes r;
   r.At.fill(std::string_view::npos);
   const auto first = [&](std::size_t k, std::size_t i) {
     if (r.At[k] == std::string_view::npos) r.At[k] = i;
   };
-  for (std::size_t i = 0; i < s.size();) {
+  for (std::size_t i = from; i < s.size();) {
     const char c = s[i];
-    const char next = i + 1 < s.size() ? s[i + 1] : '\0';
-    if (c == '-') first(0, i);
-    if (c == 'l' && next == 'n') first(1, i);
-    if (c == 'c' && next == 'i') first(2, i);
-    if (c == 'c' && next == 'h') first(3, i);
+    if (c == '-') {
+      first(0, i);
+    } else if (c == 'l' || c == 'c') {
+      const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+      if (c == 'l' && next == 'n') first(1, i);
+      if (c == 'c' && next == 'i') first(2, i);
+      if (c == 'c' && next == 'h') first(3, i);
+    }
     i += IsJwwLeadByte(static_cast<unsigned char>(c)) ? 2u : 1u;
   }
   return r;
@@ -230,7 +235,7 @@ TPickSuffixes FindPickSuffixes(std::string_view s) noexcept {
 
 void Hp(const TJwwTokens& t) {
   const std::string_view s = t.Tok[0];
-  const TPickSuffixes found = FindPickSuffixes(s);
+  const TPickSuffixes found = FindPickSuffixes(s, 2);
   std::int32_t kind = 0;
   std::string_view slotText = Rest(t, 2);
   // Each suffix found overrides the ones before it in this order: "-", "ln", "ci", "ch".
@@ -248,7 +253,7 @@ void Hp(const TJwwTokens& t) {
 
 void Hhp(const TJwwTokens& t) {
   const std::string_view s = t.Tok[0];
-  const TPickSuffixes found = FindPickSuffixes(s);
+  const TPickSuffixes found = FindPickSuffixes(s, 3);
   std::size_t n = s.size();
   // "ln", "ci", "ch" in this order; "-" is no suffix here.
   for (std::size_t k = 1; k < found.At.size(); ++k) {
