@@ -275,32 +275,68 @@ void StoreSolid(const TCorner (&p)[4], const std::int8_t (&corners)[4]) {
   EndElement();
 }
 
-void Classify(const TJwwTokens& t, std::span<const TSlStep> steps, std::size_t cornerCount) {
-  TCorner p[4]{};
-  for (std::size_t i = 0; i < cornerCount; ++i) p[i] = {Num(t, 2 * i + 1), Num(t, 2 * i + 2)};
-  auto holds = [&](const std::int8_t(&pair)[2]) {
-    return pair[0] == kNone ||
-           Coincide(p[static_cast<std::size_t>(pair[0])], p[static_cast<std::size_t>(pair[1])]);
-  };
+// The bit of the pair of corners a and b, in either order, in a mask of the pairs that
+// coincide: (P1, P2) is bit 0, then (P1, P3), (P1, P4), (P2, P3), (P2, P4), (P3, P4).
+constexpr unsigned PairBit(int a, int b) {
+  const int lo = a < b ? a : b, hi = a < b ? b : a;
+  return 1u << (lo * 3 - lo * (lo - 1) / 2 + (hi - lo - 1));
+}
+
+// A classification as a table: the pairs its steps name, and for each mask of those
+// that coincide the first step that holds. Each pair is then compared once, not once
+// for every step that names it.
+struct TSlTable {
+  unsigned Pairs = 0;
+  std::uint8_t StepOf[64] = {};
+};
+
+template <std::size_t N>
+constexpr TSlTable MakeSlTable(const TSlStep (&steps)[N]) {
+  TSlTable r;
   for (const TSlStep& step : steps) {
-    if (holds(step.Pairs[0]) && holds(step.Pairs[1])) {
-      StoreSolid(p, step.Corners);
-      return;
+    for (const auto& pair : step.Pairs) {
+      if (pair[0] != kNone) r.Pairs |= PairBit(pair[0], pair[1]);
     }
   }
+  for (unsigned mask = 0; mask < 64; ++mask) {
+    const auto holds = [&](const std::int8_t(&pair)[2]) {
+      return pair[0] == kNone || (mask & PairBit(pair[0], pair[1])) != 0;
+    };
+    std::size_t i = 0;
+    while (!(holds(steps[i].Pairs[0]) && holds(steps[i].Pairs[1]))) ++i;  // the last always holds
+    r.StepOf[mask] = static_cast<std::uint8_t>(i);
+  }
+  return r;
+}
+
+template <const auto& Steps, std::size_t CornerCount>
+void Classify(const TJwwTokens& t) {
+  static constexpr TSlTable kTable = MakeSlTable(Steps);
+  TCorner p[4]{};
+  for (std::size_t i = 0; i < CornerCount; ++i) p[i] = {Num(t, 2 * i + 1), Num(t, 2 * i + 2)};
+  unsigned mask = 0;
+  for (int a = 0; a < 4; ++a) {
+    for (int b = a + 1; b < 4; ++b) {
+      const unsigned bit = PairBit(a, b);
+      if ((kTable.Pairs & bit) != 0 &&
+          Coincide(p[static_cast<std::size_t>(a)], p[static_cast<std::size_t>(b)]))
+        mask |= bit;
+    }
+  }
+  StoreSolid(p, Steps[kTable.StepOf[mask]].Corners);
 }
 
 // A five-token line names two corners and stores them without comparing.
 constexpr TSlStep kSl2Step[] = {{{{kNone, kNone}, {kNone, kNone}}, {P1, P2, kNone, kNone}}};
 
 void AddSl2(const TJwwTokens& t, std::int32_t) {
-  Classify(t, kSl2Step, 2);
+  Classify<kSl2Step, 2>(t);
 }
 void AddSl3(const TJwwTokens& t, std::int32_t) {
-  Classify(t, kSl3Steps, 3);
+  Classify<kSl3Steps, 3>(t);
 }
 void AddSl4(const TJwwTokens& t, std::int32_t) {
-  Classify(t, kSl4Steps, 4);
+  Classify<kSl4Steps, 4>(t);
 }
 
 template <class T>

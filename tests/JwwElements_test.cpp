@@ -519,6 +519,47 @@ const TSlCase kSlCases[] = {
 INSTANTIATE_TEST_SUITE_P(Elements, SlTest, ::testing::ValuesIn(kSlCases),
                          [](const auto& row) { return std::string(row.param.Name); });
 
+// Every pattern of equal corners among four, against the steps of the classification
+// written out plainly: which pairs coincide decides, and the first step that holds.
+TEST_F(ElementsTest, SlEveryPatternOfEqualCorners) {
+  for (int code = 0; code < 256; ++code) {
+    int at[4];  // which of four distinct points each corner is
+    for (int i = 0; i < 4; ++i) at[i] = code >> (2 * i) & 3;
+    const auto eq = [&](int a, int b) { return at[a - 1] == at[b - 1]; };
+    std::vector<int> want;  // corners stored, from 1
+    if (eq(1, 2) && eq(1, 3)) {
+      want = {1, 4};
+    } else if (eq(2, 3) && eq(2, 4)) {
+      want = {1, 2};
+    } else if (eq(1, 2) && eq(3, 4)) {
+      want = {1, 3};
+    } else if (eq(4, 1) || eq(4, 2) || eq(4, 3)) {
+      want = {1, 2, 3};
+    } else if (eq(3, 1) || eq(3, 2)) {
+      want = {1, 2, 4};
+    } else if (eq(2, 1)) {
+      want = {1, 3, 4};
+    } else {
+      want = {1, 2, 3, 4};
+    }
+    std::string line = "sl";
+    std::vector<double> corners;
+    for (int i = 0; i < 4; ++i) {
+      line.append(" ").append(std::to_string(at[i] * 10));
+      line.append(" ").append(std::to_string(at[i]));
+    }
+    for (const int c : want) {
+      corners.push_back(at[c - 1] * 10);
+      corners.push_back(at[c - 1]);
+    }
+    ResetJwwData();
+    ParseJwwLine(line);
+    const std::int32_t kind = static_cast<std::int32_t>(7 + want.size());
+    ASSERT_EQ(Order(), (TOrder{{kind, 0}})) << line;
+    EXPECT_EQ(StoredCorners(kind), corners) << line;
+  }
+}
+
 // ---- Mode sequences, read from whole files ----------------------------------------
 
 struct TFileCase {
