@@ -15,6 +15,7 @@
 
 #include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/JwwTokens.h"
+#include "TestFiles.h"
 
 // Counts the heap this program uses, and can make one chosen allocation fail.
 namespace {
@@ -726,7 +727,8 @@ TEST_F(ElementsTest, AReadFileKeepsNoUnusedRunPages) {
   constexpr std::int32_t kLines = 170'000;
   std::string bytes;
   for (std::int32_t i = 0; i < kLines; ++i) bytes += std::to_string(i) + " 0 1 1\r\n";
-  const std::string path = testing::TempDir() + "elements_large_file.txt";
+  const TestFiles::TTempDir dir;
+  const std::string path = (dir.Path() / "elements_large_file.txt").string();
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,13 +49,16 @@ inline std::string Fixture(std::string_view name) {
   return ReadBytes(fs::path(VT_FIXTURE_DIR) / "runs" / U8(name));
 }
 
-// A fresh directory under the system's temporary one, removed with its contents.
+// A fresh directory under the system's temporary one, removed with its contents. Its
+// name holds a number of this process's own: the same test run at once from two builds
+// (debug and sanitized, say) must not remove the other's files.
 class TTempDir {
  public:
   explicit TTempDir(std::string_view leaf = "dir") {
     static std::atomic<int> serial{0};
+    static const std::string run = std::to_string(std::random_device{}());
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "vt-";
+    std::string name = "vt-" + run + "-";
     if (info != nullptr) {
       name += info->test_suite_name();
       name += '-';
