@@ -253,6 +253,10 @@ void BM_LoadLinesFresh(benchmark::State& state) {
 BENCHMARK(BM_LoadLinesFresh)->Arg(kSizes[0])->Arg(kSizes[2]);
 BENCHMARK(BM_PlainLines)->Arg(kSizes[2]);
 BENCHMARK(BM_LoadMixed)->Arg(kMixedLines);
+void BM_LoadMixedFresh(benchmark::State& state) {
+  Load(state, "mixed", state.range(0), true);
+}
+BENCHMARK(BM_LoadMixedFresh)->Arg(kMixedLines);
 BENCHMARK(BM_PlainMixed)->Arg(kMixedLines);
 
 // Storage bytes per stored element for files of one form only: the heap and the pages
@@ -305,6 +309,9 @@ int main(int argc, char** argv) {
                                 "<= 0.833: 1.2x the plain reader's throughput"},
                                {"BM_LoadLines/1000000", "BM_LoadLines/10000",
                                 "<= 110: time per line at 1,000,000 lines 1.1x that at 10,000"},
+                               {"BM_LoadMixedFresh/1000000", "BM_PlainMixed/1000000",
+                                "none; the mixed file with each load in memory fresh from the "
+                                "system"},
                                {"BM_LoadLinesFresh/1000000", "BM_LoadLinesFresh/10000",
                                 "none; the same with each load in memory fresh from the system, as "
                                 "the tool's one load is"},
