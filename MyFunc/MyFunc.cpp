@@ -15,6 +15,22 @@
 #define VT_DIGITS_SSE2 0
 #endif
 
+// A hot function's first instruction at the start of a 64-byte block, a rare path kept
+// out of its caller, and a helper always inlined, where the compiler takes the hint.
+#if defined(__GNUC__)
+#define VT_ALIGN_HOT __attribute__((aligned(64)))
+#define VT_NOINLINE __attribute__((noinline))
+#define VT_ALWAYS_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define VT_ALIGN_HOT
+#define VT_NOINLINE __declspec(noinline)
+#define VT_ALWAYS_INLINE __forceinline
+#else
+#define VT_ALIGN_HOT
+#define VT_NOINLINE
+#define VT_ALWAYS_INLINE inline
+#endif
+
 #include "MyFunc/FloatDigits.h"
 #include "MyFunc/ShortNumber.h"
 
@@ -404,35 +420,34 @@ std::uint64_t LoadUpTo8(const char* p, std::size_t n) noexcept {
          std::uint64_t{static_cast<unsigned char>(p[n - 1])} << (8 * (n - 1));
 }
 
-// The value of the n bytes at p (n <= 10) when they are all digits. An integer's texts
-// vary at random in length, so the eight last digits are checked and combined at once,
-// without a branch per digit.
-bool DecimalDigits(const char* p, std::size_t n, std::uint64_t& value) noexcept {
+// What DecimalValue gives for bytes that are not all digits.
+constexpr std::uint64_t kNotDigits = ~std::uint64_t{0};
+
+// The value of the n bytes at p (n <= 10) when they are all digits, else kNotDigits. An
+// integer's texts vary at random in length, so the eight last digits are checked and
+// combined at once, without a branch per digit.
+VT_ALWAYS_INLINE std::uint64_t DecimalValue(const char* p, std::size_t n) noexcept {
   if constexpr (std::endian::native == std::endian::little) {
-    if (n == 0) {
-      value = 0;
-      return true;
-    }
+    if (n == 0) return 0;
     std::uint64_t high = 0;
     for (; n > 8; --n, ++p) {
       const auto digit = static_cast<unsigned char>(*p - '0');
-      if (digit > 9) return false;
+      if (digit > 9) return kNotDigits;
       high = high * 10 + digit;
     }
     // The bytes above the n are zero and flagged, but only the n low ones count.
     const std::uint64_t x = LoadUpTo8(p, n) - 0x3030303030303030u;
     const std::uint64_t taken = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-    if (detail::NonDigitTops(x) & taken) return false;
-    value = high * 100000000u + detail::EightDigits(x << (8 * (8 - n)));
-    return true;
+    if (detail::NonDigitTops(x) & taken) return kNotDigits;
+    return high * 100000000u + detail::EightDigits(x << (8 * (8 - n)));
   }
-  value = 0;
+  std::uint64_t value = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const auto digit = static_cast<unsigned char>(p[i] - '0');
-    if (digit > 9) return false;
+    if (digit > 9) return kNotDigits;
     value = value * 10 + digit;
   }
-  return true;
+  return value;
 }
 
 }  // namespace
@@ -473,7 +488,11 @@ char* FormatDecimal(char* p, const TDecimal& d) noexcept {
 
 }  // namespace detail
 
-std::int32_t TextToInt(std::string_view text) noexcept {
+namespace {
+
+// The whole grammar: blanks, both kinds of prefix, any number of leading zeros, and
+// every text that is no integer.
+VT_NOINLINE std::int32_t TextToIntGeneral(std::string_view text) noexcept {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p != end && *p == ' ') ++p;
@@ -486,9 +505,8 @@ std::int32_t TextToInt(std::string_view text) noexcept {
   if (!hex) {
     while (p != end && *p == '0') ++p;  // leading zeros do not count towards the range
     if (end - p > 10) return 0;
-    std::uint64_t value = 0;
-    if (!DecimalDigits(p, static_cast<std::size_t>(end - p), value)) return 0;
-    if (value > (negative ? 2147483648u : 2147483647u)) return 0;
+    const std::uint64_t value = DecimalValue(p, static_cast<std::size_t>(end - p));
+    if (value == kNotDigits || value > (negative ? 2147483648u : 2147483647u)) return 0;
     magnitude = static_cast<std::uint32_t>(value);
   } else {
     p += *p == '0' ? 2 : 1;
@@ -506,6 +524,29 @@ std::int32_t TextToInt(std::string_view text) noexcept {
   return static_cast<std::int32_t>(magnitude);
 }
 
+}  // namespace
+
+// The common text, a sign or none and up to ten decimal digits, in a few straight
+// instructions: a file's integers vary at random in sign and length, so the sign is
+// taken without a branch, and every other text goes to the general reader. Aligned to a
+// 64-byte block, so that its speed does not move with where the linker puts it.
+VT_ALIGN_HOT std::int32_t TextToInt(std::string_view text) noexcept {
+  const std::size_t size = text.size();
+  if (size - 1 < 11) {
+    const char c = text[0];
+    const bool negative = c == '-';
+    const std::size_t sign = (c == '-') | (c == '+');
+    const std::uint64_t value =
+        size - sign <= 10 ? DecimalValue(text.data() + sign, size - sign) : kNotDigits;
+    if (value != kNotDigits) {
+      const auto magnitude = static_cast<std::uint32_t>(value);
+      const std::uint32_t pattern = negative ? 0u - magnitude : magnitude;
+      return value > 2147483647u + std::uint64_t{negative} ? 0 : static_cast<std::int32_t>(pattern);
+    }
+  }
+  return TextToIntGeneral(text);
+}
+
 namespace {
 
 // The exponent of one to three digits that ends a text after a short number's
@@ -513,11 +554,8 @@ namespace {
 // scaled and signed when the scale keeps it on Clinger's fast path, as the full pass
 // computes it; false for any other text. A call of its own, so that the pass over a
 // short number without one stays as tight as it was.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-bool ReadExponentTail(const char* q, const char* end, double& magnitude, std::size_t fraction,
-                      bool negative) noexcept {
+VT_NOINLINE bool ReadExponentTail(const char* q, const char* end, double& magnitude,
+                                  std::size_t fraction, bool negative) noexcept {
   if ((*q | 0x20) != 'e' || end - q < 2) return false;
   ++q;
   const bool expNegative = *q == '-';
