@@ -1,6 +1,7 @@
 // Number text and plane geometry.
 #include "MyFunc/MyFunc.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -204,15 +205,17 @@ TScaled Scale(std::uint64_t mn, int e2, int lead, const TPow10& pow) noexcept {
 
 // A finite magnitude > 0 rounded by a 64 x 128-bit product with the table's power of
 // ten. Declined in the rare case that the product's last bits could tip the
-// rounding; the exact path decides those.
-TRounded Round15(double magnitude) noexcept {
+// rounding; the exact path decides those. Kept a function of its own: inlined into
+// WriteFloatText it made the whole slower (measured), its registers and blocks spread
+// over the caller's.
+VT_NOINLINE TRounded Round15(double magnitude) noexcept {
   std::uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int biased = static_cast<int>(bits >> 52);
   std::uint64_t m = bits & ((1ull << 52) - 1);
   int e2 = -1074;
   int lead;  // zeros above m's top bit
-  if (biased != 0) {
+  if (biased != 0) [[likely]] {
     m |= 1ull << 52;
     e2 = biased - 1075;
     lead = 11;
@@ -226,7 +229,8 @@ TRounded Round15(double magnitude) noexcept {
   // k0 + 1 (a coin toss for computed values): then the 16th digit and the fraction
   // together decide the rounding, so one product serves both cases.
   const TScaled scaled = Scale(m << lead, e2, lead, kPow10Table[14 - k0]);  // in [10^14, 10^16)
-  if (!scaled.Ok) return {};
+  if (!scaled.Ok) [[unlikely]]
+    return {};
   const bool wide = scaled.Int >= detail::kPow10Int[15];
   // Both cases are computed and one is taken by mask: which holds is no pattern a
   // branch could learn, and a compiler makes a branch of a choice when one side
@@ -247,15 +251,17 @@ TRounded Round15(double magnitude) noexcept {
   const std::uint64_t doubt = kDoubt + ((9 * kDoubt) & wideMask);
   const bool onEdgeDigit = digit16 == edgeDigit;
   const std::uint64_t fraction = scaled.Fraction;
-  if (onEdgeDigit & (fraction - (edge - doubt) < 2 * doubt)) return {};
+  if (onEdgeDigit & (fraction - (edge - doubt) < 2 * doubt)) [[unlikely]]
+    return {};
   const bool up = (digit16 > edgeDigit) | (onEdgeDigit & (fraction >= edge));
   std::uint64_t q = y + (up ? 1 : 0);
   int e = k0 + (wide ? 1 : 0) + 1;
-  if (q == detail::kPow10Int[15]) {  // 999999999999999.5 and the like carry into a new digit
+  if (q == detail::kPow10Int[15]) [[unlikely]] {  // 999999999999999.5 and the like carry
     q = detail::kPow10Int[14];
     ++e;
   }
-  if (q < detail::kPow10Int[14]) return {};  // the product is never more than one unit low
+  if (q < detail::kPow10Int[14]) [[unlikely]]
+    return {};  // the product is never more than one unit low
   return {q, e};
 }
 
@@ -287,11 +293,18 @@ char* WriteExponent(char* p, int e) noexcept {
 __m128i SixteenDigits(std::uint64_t r) noexcept {
   const auto high = static_cast<std::uint32_t>(r / 100000000);
   const auto low = static_cast<std::uint32_t>(r % 100000000);
-  const std::uint32_t a = high / 10000, b = high % 10000, c = low / 10000, d = low % 10000;
+  // The two halves in the two 64-bit lanes, each split at once into v / 10^4 (the
+  // product with 2^45 / 10^4, rounded up, is exact for every 32-bit v) and v % 10^4.
+  const __m128i halves = _mm_unpacklo_epi64(_mm_cvtsi32_si128(static_cast<int>(high)),
+                                            _mm_cvtsi32_si128(static_cast<int>(low)));
+  const __m128i groupQuotients =
+      _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i remainders =
+      _mm_sub_epi64(halves, _mm_mul_epu32(groupQuotients, _mm_set1_epi32(10000)));
   // 16-bit lanes a b c d, then a a b b c c d d, then four of each, times 4 so that
   // every quotient below keeps enough bits.
-  const __m128i abcd = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a | b << 16)),
-                                          _mm_cvtsi32_si128(static_cast<int>(c | d << 16)));
+  const __m128i abcd = _mm_shuffle_epi32(
+      _mm_or_si128(groupQuotients, _mm_slli_epi64(remainders, 16)), _MM_SHUFFLE(3, 1, 2, 0));
   const __m128i pairs = _mm_slli_epi16(_mm_unpacklo_epi16(abcd, abcd), 2);
   const __m128i ab = _mm_unpacklo_epi32(pairs, pairs);
   const __m128i cd = _mm_unpackhi_epi32(pairs, pairs);
@@ -306,6 +319,27 @@ __m128i SixteenDigits(std::uint64_t r) noexcept {
     return _mm_sub_epi16(quotients, _mm_slli_epi64(_mm_mullo_epi16(quotients, ten), 16));
   };
   return _mm_add_epi8(_mm_packus_epi16(digits(ab), digits(cd)), _mm_set1_epi8('0'));
+}
+
+// For a point at byte k of a 16-byte text: the bytes before it, the bytes after it, and
+// the point itself.
+struct alignas(16) TPointMasks {
+  unsigned char Before[16], After[16], Dot[16];
+};
+constexpr auto kPointMasks = [] {
+  std::array<TPointMasks, 16> t{};
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    for (std::size_t i = 0; i < 16; ++i) {
+      t[k].Before[i] = i < k ? 0xFF : 0;
+      t[k].After[i] = i > k ? 0xFF : 0;
+      t[k].Dot[i] = i == k ? '.' : 0;
+    }
+  }
+  return t;
+}();
+
+__m128i Load16(const unsigned char* p) noexcept {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
 }
 
 // The text of 0.d1..d15 x 10^e for r = d1..d15 (10^14 <= r < 10^15), trailing zeros
@@ -324,14 +358,11 @@ char* WriteDecimal(char* p, std::uint64_t r, int e) noexcept {
   // between them: a fixed text's integer part takes e digits (the ones beyond n are
   // zeros, which it needs anyway), a scientific one's the first digit.
   const bool fixed = e >= 1 && e <= 15;
-  const int point = fixed ? e : 1;
-  const __m128i at = _mm_set1_epi8(static_cast<char>(point));
-  const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m128i before = _mm_cmplt_epi8(index, at);
-  const __m128i dot = _mm_cmpeq_epi8(index, at);
-  const __m128i text = _mm_or_si128(
-      _mm_or_si128(_mm_and_si128(before, digits), _mm_and_si128(dot, _mm_set1_epi8('.'))),
-      _mm_andnot_si128(_mm_or_si128(before, dot), _mm_slli_si128(digits, 1)));
+  const TPointMasks& masks = kPointMasks[static_cast<std::size_t>(fixed ? e : 1)];
+  const __m128i text =
+      _mm_or_si128(_mm_or_si128(_mm_and_si128(Load16(masks.Before), digits),
+                                _mm_and_si128(Load16(masks.After), _mm_slli_si128(digits, 1))),
+                   Load16(masks.Dot));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), text);
   if (fixed) return n <= e ? p + e : p + n + 1;
   return WriteExponent(p + (n > 1 ? n + 1 : 1), e);
@@ -713,23 +744,32 @@ void AppendHexText(std::string& out, std::int32_t value) {
   out.append(p, buffer + 8);
 }
 
-char* WriteFloatText(char* out, double value) noexcept {
-  if (value == 0) {
-    *out = '0';
-    return out + 1;
-  }
-  if (!std::isfinite(value)) {
-    const char* text = std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF";
-    const std::size_t n = std::strlen(text);
-    std::memcpy(out, text, n);
-    return out + n;
-  }
+namespace {
+
+// The text of a zero, an infinity or a not-a-number.
+VT_NOINLINE char* WriteSpecial(char* out, double value) noexcept {
+  const char* text = value == 0 ? "0" : std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF";
+  const std::size_t n = std::strlen(text);
+  std::memcpy(out, text, n);
+  return out + n;
+}
+
+}  // namespace
+
+VT_ALIGN_HOT char* WriteFloatText(char* out, double value) noexcept {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  // Zeros, infinities and not-a-numbers in one test: the magnitude's bits less one
+  // wrap around for a zero, and reach the largest finite double's for the others.
+  constexpr std::uint64_t kLargest = 0x7FEFFFFFFFFFFFFFull;
+  if ((bits & ~(1ull << 63)) - 1 >= kLargest) [[unlikely]]
+    return WriteSpecial(out, value);
   char* p = out;
   *p = '-';
-  p += std::signbit(value) ? 1 : 0;
+  p += bits >> 63;
   const double magnitude = std::fabs(value);
   TRounded rounded = Round15(magnitude);
-  if (rounded.R == 0) {
+  if (rounded.R == 0) [[unlikely]] {
     const detail::TDecimal d = detail::RoundGeneral(magnitude);
     rounded = {d.significand * detail::kPow10Int[15 - d.count], d.exponent};
   }
