@@ -466,11 +466,13 @@ VT_ALWAYS_INLINE std::uint64_t DecimalValue(const char* p, std::size_t n) noexce
       if (digit > 9) return kNotDigits;
       high = high * 10 + digit;
     }
-    // The bytes above the n are zero and flagged, but only the n low ones count.
+    // The bytes above the n are zero and flagged, but only the n low ones count. One
+    // shift by the bits above them masks them, another moves them to the top, with no
+    // branch on n.
     const std::uint64_t x = LoadUpTo8(p, n) - 0x3030303030303030u;
-    const std::uint64_t taken = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-    if (detail::NonDigitTops(x) & taken) return kNotDigits;
-    return high * 100000000u + detail::EightDigits(x << (8 * (8 - n)));
+    const unsigned above = static_cast<unsigned>(64 - 8 * n);
+    if (detail::NonDigitTops(x) & (~std::uint64_t{0} >> above)) return kNotDigits;
+    return high * 100000000u + detail::EightDigits(x << above);
   }
   std::uint64_t value = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -606,7 +608,8 @@ VT_NOINLINE bool ReadExponentTail(const char* q, const char* end, double& magnit
 
 }  // namespace
 
-double TextToFloat(std::string_view text) noexcept {
+// Aligned as TextToInt is: placed at a block's middle it ran a tenth slower.
+VT_ALIGN_HOT double TextToFloat(std::string_view text) noexcept {
   const char* p = text.data();
   const char* const end = p + text.size();
 

@@ -95,6 +95,21 @@ const TIntCase kIntCases[] = {
     {"trailing_letter", "12a", 0},
     {"comma", "1,5", 0},
     {"shift_jis_byte", "1\x82", 0},
+    // Up to ten digits after a sign are read in one pass that hands every other text on.
+    {"minus_zero", "-0", 0},
+    {"ten_digits", "1234567890", 1234567890},
+    {"ten_digits_signed", "-1234567890", -1234567890},
+    {"plus_max", "+2147483647", 2147483647},
+    {"ten_digits_over", "9999999999", 0},
+    {"ten_digits_over_signed", "-4294967296", 0},
+    {"zeros_to_ten_signed", "-0000000001", -1},
+    {"eleven_digits_zero_first", "00000000001", 1},
+    {"blank_then_nine_digits", " 123456789", 123456789},
+    {"blank_then_ten_digits", " 2147483647", 2147483647},
+    {"letter_in_high_digits", "1x34567890", 0},
+    {"letter_in_last_digit", "123456789x", 0},
+    {"hex_ten_bytes", "0x12345678", 0x12345678},
+    {"sign_after_nine_digits", "12345678-9", 0},
 };
 
 class TextToIntTable : public testing::TestWithParam<TIntCase> {};
