@@ -214,13 +214,15 @@ VT_NOINLINE TRounded Round15(double magnitude) noexcept {
   const int biased = static_cast<int>(bits >> 52);
   std::uint64_t m = bits & ((1ull << 52) - 1);
   int e2 = -1074;
-  int lead;  // zeros above m's top bit
+  int lead;          // zeros above m's top bit
+  std::uint64_t mn;  // m shifted up by lead bits, its top bit set
   if (biased != 0) [[likely]] {
-    m |= 1ull << 52;
+    mn = (m | 1ull << 52) << 11;
     e2 = biased - 1075;
     lead = 11;
   } else {
     lead = std::countl_zero(m);
+    mn = m << lead;
   }
   // magnitude lies in [2^l, 2^(l+1)), so k = floor(log10) is k0 or k0 + 1.
   const int l = e2 + 63 - lead;
@@ -228,7 +230,7 @@ VT_NOINLINE TRounded Round15(double magnitude) noexcept {
   // magnitude * 10^(14 - k0) holds the 15 digits before its point, or 16 when k is
   // k0 + 1 (a coin toss for computed values): then the 16th digit and the fraction
   // together decide the rounding, so one product serves both cases.
-  const TScaled scaled = Scale(m << lead, e2, lead, kPow10Table[14 - k0]);  // in [10^14, 10^16)
+  const TScaled scaled = Scale(mn, e2, lead, kPow10Table[14 - k0]);  // in [10^14, 10^16)
   if (!scaled.Ok) [[unlikely]]
     return {};
   const bool wide = scaled.Int >= detail::kPow10Int[15];
