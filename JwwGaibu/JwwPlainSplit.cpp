@@ -23,13 +23,6 @@ namespace JwwGaibu {
 
 namespace {
 
-bool IsBlank(char c) noexcept {
-  return c == ' ' || c == '\t';
-}
-
-// Where a line ends: at `end` when that is the line's own end; in a file, where only the
-// end of what has been read is known, at its terminator (LF, or the CR of CR LF). A
-// byte that stops the split anywhere else gives the line up.
 // IsJwwPlainSplitByte as a table: one load a byte, where the test takes five compares.
 constexpr auto kPlainSplitBytes = [] {
   std::array<bool, 256> t{};
@@ -41,6 +34,9 @@ bool IsPlainSplitByte(char c) noexcept {
   return kPlainSplitBytes[static_cast<unsigned char>(c)];
 }
 
+// Where a line ends: at `end` when that is the line's own end; in a file, where only the
+// end of what has been read is known, at its terminator (LF, or the CR of CR LF). A
+// byte that stops the split anywhere else gives the line up.
 template <bool kInFile>
 struct TLineEnd {
   const char* End;
@@ -103,7 +99,7 @@ JWW_FLATTEN const char* SplitPlain(const char* p, const TLineEnd<kInFile> line,
     return nullptr;
   };
   for (;;) {
-    while (p != end && IsBlank(*p)) ++p;
+    while (p != end && IsJwwBlank(*p)) ++p;
     if (line.At(p)) {
       // Blanks after the last token begin a slot that stays empty, and a line of
       // blanks only leaves slot 0 empty: either way the current slot counts.
@@ -120,7 +116,7 @@ JWW_FLATTEN const char* SplitPlain(const char* p, const TLineEnd<kInFile> line,
         // The bytes it took are a number's, all plain; a token that goes on after them
         // (an exponent, say) is scanned on below and read by TextToFloat later.
         p = read.End;
-        if ((p != end && IsBlank(*p)) || line.At(p)) {
+        if ((p != end && IsJwwBlank(*p)) || line.At(p)) {
           out.Num[static_cast<std::size_t>(slot)] = value;
           numRead |= std::uint32_t{1} << slot;
           number = true;
@@ -131,7 +127,7 @@ JWW_FLATTEN const char* SplitPlain(const char* p, const TLineEnd<kInFile> line,
       while (p != end && IsPlainSplitByte(*p)) ++p;
     }
     // Most tokens end at a blank; any other byte but the line's end stops the split.
-    const bool blank = p != end && IsBlank(*p);
+    const bool blank = p != end && IsJwwBlank(*p);
     if (!blank && !line.At(p)) {
       // A quote that begins a token other than token 0 makes the rest of the line that
       // token, with the quote dropped; it stays a view while the text holds no byte the

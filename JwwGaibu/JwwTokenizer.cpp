@@ -29,7 +29,7 @@ constexpr std::array<unsigned char, 256> MakeClasses(bool separating) {
       k = kPlain;
     }
     if (separating) {
-      if (c == ' ' || c == '\t') k = kBlank;
+      if (IsJwwBlank(static_cast<char>(c))) k = kBlank;
       if (c == '"') k = kQuote;
       if (c == '=') k = kEquals;
     }
@@ -63,10 +63,6 @@ static_assert([] {
   return true;
 }());
 
-bool IsBlank(char c) noexcept {
-  return c == ' ' || c == '\t';
-}
-
 }  // namespace
 
 namespace {
@@ -76,7 +72,7 @@ namespace {
 // null when the bytes from p are not such numbers.
 const char* ScanFourNumbers(const char* p, const char* end, const char* readable,
                             double (&xy)[4]) noexcept {
-  while (p != end && IsBlank(*p)) ++p;
+  while (p != end && IsJwwBlank(*p)) ++p;
   // A keyword's line is told at its first byte, before a number reading fails on it.
   if (p == end || !IsJwwNumberByte(static_cast<unsigned char>(*p))) return nullptr;
   for (std::size_t i = 0;; ++i) {
@@ -86,10 +82,10 @@ const char* ScanFourNumbers(const char* p, const char* end, const char* readable
     if (!number.Ok) return nullptr;
     p = number.End;
     if (i == 3) return p;
-    if (p == end || !IsBlank(*p)) return nullptr;
+    if (p == end || !IsJwwBlank(*p)) return nullptr;
     do {
       ++p;
-    } while (p != end && IsBlank(*p));
+    } while (p != end && IsJwwBlank(*p));
     if (p == end) return nullptr;  // blanks after the last token begin an empty slot
   }
 }

@@ -48,10 +48,15 @@ struct TJwwKeyClasses {
   }
 };
 
+// A byte that separates tokens before any quote or equals sign.
+constexpr bool IsJwwBlank(char c) noexcept {
+  return c == ' ' || c == '\t';
+}
+
 // A byte that a line of four numbers can begin with: a number's, or a blank before it.
 // Any other first byte tells a command's or an element's line without a number read.
 constexpr bool MayBeginJwwNumberLine(unsigned char c) noexcept {
-  return IsJwwNumberByte(c) || c == ' ' || c == '\t';
+  return IsJwwNumberByte(c) || IsJwwBlank(static_cast<char>(c));
 }
 
 // Slots of a line; from a further slot on the line is ignored.
