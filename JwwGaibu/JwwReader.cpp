@@ -491,18 +491,18 @@ void Dispatch(const TJwwTokens& t, const std::array<TApplyKey, kKeys>& byKey) {
 // gives the same result on the lines an earlier one takes. Most lines of a drawing
 // are four numbers, split and read in one pass; then lines of plain bytes, whose
 // tokens are views into the line; the full split takes the rest.
-// Bytes after the line up to `readable` may be read, never taken. `numbersTried`: the
-// file loop's scan has already failed on these very bytes, and would fail again here.
+// Bytes after the line up to `readable` may be read, never taken. `fastTried`: the file
+// loop's four-number scan and plain split have already failed on these very bytes, and
+// would fail again here.
 void ApplyLine(std::string_view line, const char* readable, TLineWork& work, TCrs crs,
-               bool numbersTried = false) {
+               bool fastTried = false) {
   double xy[4];
-  if (!numbersTried && !line.empty() &&
-      MayBeginJwwNumberLine(static_cast<unsigned char>(line[0])) &&
+  if (!fastTried && !line.empty() && MayBeginJwwNumberLine(static_cast<unsigned char>(line[0])) &&
       ScanJwwNumberLine(line, readable, xy)) {
     ParseJwwBareLine(xy);
     return;
   }
-  if (TokenizePlainJwwLine(line, readable, work.Tokens)) {
+  if (!fastTried && TokenizePlainJwwLine(line, readable, work.Tokens)) {
     Dispatch(work.Tokens, kPlainApplyByKey);
     return;
   }
@@ -533,7 +533,7 @@ class TLineSplitter {
     const char* p = data;
     const char* const end = data + size;
     while (p != end) {
-      bool scanned = false;  // the four-number scan failed on this line's bytes
+      bool tried = false;  // the four-number scan and the plain split failed on this line
       if (!inLine_) {
         if (*p == kCtrlZ) return false;
         // Most lines of a drawing are four numbers: read in one pass that finds the
@@ -545,9 +545,6 @@ class TLineSplitter {
             p = terminator + (*terminator == '\r' ? 2 : 1);
             continue;
           }
-          // The scan saw the line's own bytes up to its LF, when that lies in this chunk:
-          // it ended or failed where a scan of the line alone would.
-          scanned = true;
         }
         // A line of plain bytes is split in the same pass that finds its end.
         if (const char* const terminator = TokenizePlainJwwLineTo(p, end, work_.Tokens)) {
@@ -555,6 +552,9 @@ class TLineSplitter {
           p = terminator + (*terminator == '\r' ? 2 : 1);
           continue;
         }
+        // Both saw the line's own bytes up to its LF, when that lies in this chunk: they
+        // ended or failed where a reading of the line alone would.
+        tried = true;
         inLine_ = true;
       }
       const auto* lf =
@@ -564,7 +564,7 @@ class TLineSplitter {
         return true;
       }
       if (pending_.empty()) {
-        Apply(std::string_view(p, static_cast<std::size_t>(lf - p)), end, scanned);
+        Apply(std::string_view(p, static_cast<std::size_t>(lf - p)), end, tried);
       } else {
         pending_.append(p, lf);
         Apply(pending_, pending_.data() + pending_.size());
@@ -585,9 +585,9 @@ class TLineSplitter {
 
  private:
   // The bytes of the chunk after the line, up to `readable`, may be read ahead.
-  void Apply(std::string_view raw, const char* readable, bool numbersTried = false) {
+  void Apply(std::string_view raw, const char* readable, bool fastTried = false) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);  // the CR of CR LF
-    ApplyLine(raw, readable, work_, TCrs::Drop, numbersTried);
+    ApplyLine(raw, readable, work_, TCrs::Drop, fastTried);
   }
 
   TLineWork work_;
