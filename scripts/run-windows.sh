@@ -2,13 +2,20 @@
 # Builds the Windows program (preset mingw-x64) and runs it under Wine on the sample
 # exchange file, as the host would: tree.exe and JWC_TEMP.TXT in a folder of their own.
 # With a reachable display the real dialog opens for you; without one it runs in
-# Xvfb, OK is pressed by the test driver, and the result is drawn as an SVG.
+# Xvfb, OK is pressed by the test driver (Esc with --cancel), and the result is drawn
+# as an SVG. The picture of an earlier run is removed first, so a run that draws
+# nothing (Cancel) or fails leaves none to be taken for its result.
 # Every Wine process it starts is ended when it ends, however it ends; a failed build,
 # run or picture makes it exit non-zero.
 #
-#   scripts/run-windows.sh [OUT.svg]      (default: build/run-windows/tree.svg)
+#   scripts/run-windows.sh [--cancel] [OUT.svg]      (default: build/run-windows/tree.svg)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+press=ok
+if [ "${1:-}" = --cancel ]; then
+  press=cancel
+  shift
+fi
 . tests/e2e/wine-env.sh
 vt_need_packages g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 cmake ninja-build g++
 vt_need_wine
@@ -26,6 +33,7 @@ cmake --preset mingw-x64 >/dev/null
 cmake --build "$build" -j4 --target "${targets[@]}"
 
 rm -rf "$run/folder"
+rm -f "$svg"
 mkdir -p "$run/folder"
 cp "$build/app/tree.exe" "$run/folder/"
 cp tests/fixtures/runs/host.txt "$run/folder/JWC_TEMP.TXT"
@@ -40,12 +48,18 @@ if [ $mode = display ]; then
 else
   vt_start_xvfb 1280x1024
   vt_wine_prefix "$run/wine-prefix" >/dev/null
-  echo "No display: running in Xvfb $DISPLAY and pressing OK."
   log=$run/driver.log
+  if [ $press = ok ]; then
+    echo "No display: running in Xvfb $DISPLAY and pressing OK."
+    scenario=(stored)
+  else
+    echo "No display: running in Xvfb $DISPLAY and pressing Esc."
+    scenario=(keys esc)
+  fi
   status=0
   LANG=$VT_WINE_LANG LC_ALL=$VT_WINE_LANG timeout -k 5 60 "$VT_WINE" "$build/tests/e2e/driver.exe" \
-    stored "$(vt_winpath "$run/folder/tree.exe")" "$(vt_winpath "$run/folder")" \
-    </dev/null >"$log" 2>/dev/null || status=$?
+    "${scenario[0]}" "$(vt_winpath "$run/folder/tree.exe")" "$(vt_winpath "$run/folder")" \
+    "${scenario[@]:1}" </dev/null >"$log" 2>/dev/null || status=$?
   grep -v '^ok\|^pid' "$log" || true
   [ $status -eq 0 ] || { echo "the run under Wine failed (driver exit $status; see $log)" >&2; exit 1; }
 fi
@@ -56,7 +70,7 @@ if [ ! -f "$result" ]; then
   exit 1
 fi
 if [ "$(cat "$result")" = $'hq\r' ]; then
-  echo "Cancelled: the host gets the single line \"hq\" in $result; nothing is drawn and no settings are stored."
+  echo "Cancelled: the host gets the single line \"hq\" in $result; nothing is drawn, no settings are stored, and there is no picture."
   exit 0
 fi
 echo "Result: $result ($(wc -l <"$result") lines)"
