@@ -3,10 +3,12 @@
 #
 #   tree-VERSION/x64/tree.exe      tree-VERSION/README.ja.md   (the user's guide)
 #   tree-VERSION/x86/tree.exe      tree-VERSION/docs/...       (the pictures it shows)
-#   tree-VERSION/SHA256SUMS        (of every other file)
+#   tree-VERSION/SHA256SUMS        tree-VERSION/README.ja.html (the guide as one page,
+#                                  (of every other file)        pictures inside)
 #
 # Two runs on the same commit give the same bytes: the executables carry no link time,
-# and the zip's entries are stored in name order with the commit's time and fixed modes.
+# the page no date, and the zip's entries are stored in name order with the commit's
+# time and fixed modes. Prints the zip's path, the executables' sizes and SHA256SUMS.
 #
 #   scripts/release.sh [--build DIR] [OUT.zip]
 #
@@ -14,6 +16,9 @@
 # OUT.zip  default: DIR/tree-VERSION.zip
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=packages.sh
+. scripts/packages.sh
+vt_need_packages pandoc
 
 build=build/dist
 while [ $# -gt 0 ]; do
@@ -35,6 +40,26 @@ stamp=$(git log -1 --format=%ct 2>/dev/null || echo 315532800)
 [ -z "$(git status --porcelain 2>/dev/null)" ] ||
   echo "note: the work tree has uncommitted changes; the release is not that of the commit" >&2
 
+# guide_page DIR: DIR/README.ja.html from DIR/README.ja.md, one file that a double click
+# opens in any browser: UTF-8, its pictures inside as data URIs, no date. Pandoc's only
+# expected complaint is that it has no Japanese names for its own headings (none are
+# used); any other, such as a picture it could not read, fails the release.
+guide_page() {
+  local dir=$1 embed=--self-contained log
+  case $(pandoc --help) in *--embed-resources*) embed=--embed-resources ;; esac
+  log=$(mktemp)
+  pandoc -f gfm -t html5 --standalone "$embed" --resource-path="$dir" \
+    --metadata pagetitle="ツリー線 — 使い方" --metadata lang=ja \
+    --include-in-header=scripts/guide-head.html \
+    -o "$dir/README.ja.html" "$dir/README.ja.md" 2>"$log" || { cat "$log" >&2; rm -f "$log"; return 1; }
+  if grep -v 'translations/ja\|translation defined\|Could not load translations' "$log" >&2; then
+    rm -f "$log"
+    echo "pandoc complained about the guide" >&2
+    return 1
+  fi
+  rm -f "$log"
+}
+
 # Only tree.exe: the tests are not part of a release.
 for arch in x64 x86; do
   cmake --preset "mingw-$arch" -B "$build/$arch" -DVT_TESTS=OFF >/dev/null
@@ -51,6 +76,7 @@ cp "$build/x86/app/tree.exe" "$stage/x86/tree.exe"
 mapfile -t pictures < <(grep -o '](\([A-Za-z0-9._-]*\.\(svg\|png\)\))' docs/README.ja.md | sed 's/^](\(.*\))$/\1/' | sort -u)
 for p in "${pictures[@]}"; do cp "docs/$p" "$stage/docs/$p"; done
 sed 's/](\([A-Za-z0-9._-]*\.\(svg\|png\)\))/](docs\/\1)/g' docs/README.ja.md >"$stage/README.ja.md"
+guide_page "$stage"
 (cd "$stage" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort |
   xargs -d '\n' sha256sum >SHA256SUMS)
 
@@ -75,4 +101,8 @@ with zipfile.ZipFile(out + ".part", "w") as z:
 os.replace(out + ".part", out)
 PY
 echo "$out"
+for arch in x64 x86; do
+  bytes=$(stat -c %s "$stage/$arch/tree.exe")
+  echo "$arch/tree.exe: $bytes bytes ($(awk -v b="$bytes" 'BEGIN { printf "%.2f", b / 1e6 }') MB)"
+done
 (cd "$stage" && cat SHA256SUMS)

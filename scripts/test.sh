@@ -93,10 +93,16 @@ windows_tests() {
 }
 
 # The README's run without a display: it must succeed and end every Wine process it
-# started. Last of all, the prefix of the tests under Wine is ended the same way.
+# started; then Cancel must take away the picture of that run, so that no old picture
+# passes for its result. Last of all, the prefix of the tests under Wine is ended the
+# same way.
 run_windows() {
   env -u DISPLAY bash scripts/run-windows.sh "$VT_TMP/tree.svg" &&
-    vt_wine_none_left "$VT_ROOT/build/run-windows/wine-prefix"
+    vt_wine_none_left "$VT_ROOT/build/run-windows/wine-prefix" || return 1
+  [ -s "$VT_TMP/tree.svg" ] || { echo "the run after OK drew no picture"; return 1; }
+  env -u DISPLAY bash scripts/run-windows.sh --cancel "$VT_TMP/tree.svg" &&
+    vt_wine_none_left "$VT_ROOT/build/run-windows/wine-prefix" || return 1
+  [ ! -e "$VT_TMP/tree.svg" ] || { echo "the run after Cancel left the earlier picture"; return 1; }
 }
 
 wine_ended() {
@@ -105,8 +111,8 @@ wine_ended() {
   vt_wine_none_left "$WINEPREFIX"
 }
 
-# Two release builds in separate folders: the zips must be the same to the byte, and
-# neither executable may carry a link time.
+# Two release builds in separate folders: the zips must be the same to the byte,
+# neither executable may carry a link time, and the guide's page must stand alone.
 release_reproducible() {
   local a=build/release-check/a b=build/release-check/b arch pe
   rm -rf build/release-check
@@ -118,6 +124,7 @@ release_reproducible() {
     grep -q '^Time/Date.*00:00:00 1970$' <<<"$pe" && grep -q 'Entry 6 0* 0* Debug Directory' <<<"$pe" ||
       { echo "the $arch tree.exe carries a link time or a debug directory"; return 1; }
   done
+  python3 tests/release-guide-page.py "$a/tree.zip" || return 1
   echo "the release zip is the same in both builds: $(sha256sum <"$a/tree.zip" | cut -c1-64)"
 }
 
