@@ -41,14 +41,16 @@ stamp=$(git log -1 --format=%ct 2>/dev/null || echo 315532800)
   echo "note: the work tree has uncommitted changes; the release is not that of the commit" >&2
 
 # guide_page DIR: DIR/README.ja.html from DIR/README.ja.md, one file that a double click
-# opens in any browser: UTF-8, its pictures inside as data URIs, no date. Pandoc's only
-# expected complaint is that it has no Japanese names for its own headings (none are
-# used); any other, such as a picture it could not read, fails the release.
+# opens in any browser: UTF-8, its pictures inside as data URIs, no date. A line break
+# between two Japanese characters joins them (a browser would show it as a space).
+# Pandoc's only expected complaint is that it has no Japanese names for its own
+# headings (none are used); any other, such as a picture it could not read, fails the
+# release.
 guide_page() {
   local dir=$1 embed=--self-contained log
   case $(pandoc --help) in *--embed-resources*) embed=--embed-resources ;; esac
   log=$(mktemp)
-  pandoc -f gfm -t html5 --standalone "$embed" --resource-path="$dir" \
+  pandoc -f gfm+east_asian_line_breaks -t html5 --standalone "$embed" --resource-path="$dir" \
     --metadata pagetitle="ツリー線 — 使い方" --metadata lang=ja \
     --include-in-header=scripts/guide-head.html \
     -o "$dir/README.ja.html" "$dir/README.ja.md" 2>"$log" || { cat "$log" >&2; rm -f "$log"; return 1; }
