@@ -34,7 +34,6 @@ TJwwFault FromLastError(DWORD e) noexcept {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_FILE_TOO_LARGE:
-    case ERROR_DISK_QUOTA_EXCEEDED:
       return TJwwFault::NoSpace;
     default:
       return TJwwFault::Failed;
