@@ -490,7 +490,9 @@ TEST(TreeRun, FileInUseIsAskedAbout) {
     } else {
       EXPECT_EQ(ReadBytes(dir.Exchange()), Fixture("host.txt"));
     }
-    EXPECT_EQ(Names(dir.Path()).size(), c.Drawn ? 2u : 1u) << "no temporary file is left";
+    for (const std::string& name : Names(dir.Path())) {
+      EXPECT_EQ(name.find(".~"), std::string::npos) << name << ": a temporary file was left";
+    }
   }
 }
 
