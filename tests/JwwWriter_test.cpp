@@ -394,6 +394,7 @@ TEST_F(JwwWriterTest, FolderThatRefusesNewFiles) {
        "the host's own input"},
   };
   const fs::path path = dir_ / "JWC_TEMP.TXT";
+  fs::permissions(dir_.parent_path(), fs::perms(0755));  // nobody may reach it
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     fs::permissions(dir_, fs::perms(0755));

@@ -370,6 +370,9 @@ TEST(TreeRun, WriteFailuresAreTold) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TTempDir dir, out;
+    // Nobody must reach both folders, and write the report.
+    for (const fs::path& p : {dir.Path().parent_path(), out.Path().parent_path()})
+      fs::permissions(p, fs::perms(0755));
     fs::permissions(out.Path(), fs::perms::all);
     const fs::path report = out.Path() / "report";
     if (c.FolderInPlace) {

@@ -90,7 +90,9 @@ if [ $wine -eq 0 ]; then
   as=()
   [ "$(id -u)" -eq 0 ] && as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   chmod 0755 "$work"
-  LC_ALL=C.UTF-8 timeout 60 "${as[@]}" "${runner[@]}" "$d" >/dev/null 2>"$work/err"
+  # A copy that nobody may run, wherever the build lies.
+  install -m 0755 "${runner[0]}" "$work/runner"
+  LC_ALL=C.UTF-8 timeout 60 "${as[@]}" "$work/runner" "$d" >/dev/null 2>"$work/err"
   status=$?
   verdict "the folder and the file read-only" $([ $status -eq 5 ] &&
     cmp -s "$here/fixtures/runs/host.txt" "$d/JWC_TEMP.TXT" && grep -q '読み取り専用' "$work/err" && echo 1 || echo 0)

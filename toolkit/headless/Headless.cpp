@@ -305,12 +305,6 @@ void SetAsker(TAsker asker) {
   gAsker = std::move(asker);
 }
 
-TAsker Answers(std::vector<bool> retries) {
-  return [retries = std::move(retries), next = std::size_t{0}](std::string_view) mutable {
-    return next < retries.size() && retries[next++];
-  };
-}
-
 void SetScreen(TScreen screen) {
   gScreen = std::move(screen);
 }

@@ -32,12 +32,11 @@ TScreen& Screen();
 using TDriver = std::function<void(TForm& form)>;
 void SetDriver(TDriver driver);  // kept for every later run until replaced
 
-// The person's answer to each AskRetry: true for Retry. Kept for every later run until
-// replaced; with none, every question is answered Cancel.
+// The person's answer to each AskRetry, scripted by a test (which may act first, as
+// the person would: close the other program): true for Retry. Kept for every later
+// run until replaced; with none, every question is answered Cancel.
 using TAsker = std::function<bool(std::string_view text)>;
 void SetAsker(TAsker asker);
-// An asker that answers from the list in order, then Cancel.
-TAsker Answers(std::vector<bool> retries);
 
 // What the last Run() saw.
 struct TRunRecord {
