@@ -41,7 +41,7 @@ constexpr const char* kNotWritableMessage =
     "ください。\n";
 constexpr const char* kWriteFailedMessage =
     "JWC_TEMP.TXT を書き込めませんでした。\n\n"
-    "ツールのフォルダーのドライブやネットワークにつながっているか、JWC_TEMP.TXT という"
+    "ツールのフォルダーがあるドライブやネットワークがつながっているか、JWC_TEMP.TXT という"
     "名前のフォルダーがないかを確かめてから、もう一度実行してください。\n";
 // What the host finds after a write that failed, whichever it is.
 constexpr const char* kHostKeepsItsFile =
