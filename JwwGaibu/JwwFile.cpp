@@ -2,8 +2,11 @@
 // themselves are in JwwFile_posix.cpp and JwwFile_win.cpp.
 #include "JwwGaibu/JwwFile.h"
 
+#include <chrono>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "JwwGaibu/JwwFileOs.h"
@@ -12,151 +15,223 @@
 namespace JwwGaibu {
 
 TJwwFile::TJwwFile(TJwwFile&& other) noexcept
-    : Handle(std::exchange(other.Handle, kNone)),
-      Block(std::move(other.Block)),
-      Used(std::exchange(other.Used, 0)),
-      Failed(std::exchange(other.Failed, false)) {}
+    : handle_(std::exchange(other.handle_, kNone)),
+      block_(std::move(other.block_)),
+      used_(std::exchange(other.used_, 0)),
+      fault_(std::exchange(other.fault_, TJwwFault::None)) {}
 
 TJwwFile& TJwwFile::operator=(TJwwFile&& other) noexcept {
   if (this != &other) {
-    if (IsOpen()) JwwFileOs::Close(Handle);
-    Handle = std::exchange(other.Handle, kNone);
-    Block = std::move(other.Block);
-    Used = std::exchange(other.Used, 0);
-    Failed = std::exchange(other.Failed, false);
+    if (IsOpen()) JwwFileOs::Close(handle_);
+    handle_ = std::exchange(other.handle_, kNone);
+    block_ = std::move(other.block_);
+    used_ = std::exchange(other.used_, 0);
+    fault_ = std::exchange(other.fault_, TJwwFault::None);
   }
   return *this;
 }
 
 // A file dropped without Commit was not written whole; its writer removes it.
 TJwwFile::~TJwwFile() {
-  if (IsOpen()) JwwFileOs::Close(Handle);
+  if (IsOpen()) JwwFileOs::Close(handle_);
+}
+
+// Called at once after the failing call: the first failure is the one that counts.
+void TJwwFile::Fail() noexcept {
+  if (fault_ != TJwwFault::None) return;
+  fault_ = JwwFileOs::LastFault();
+  if (fault_ == TJwwFault::None || fault_ == TJwwFault::NoFile || fault_ == TJwwFault::Exists)
+    fault_ = TJwwFault::Failed;
 }
 
 void TJwwFile::Put(std::string_view bytes) noexcept {
-  if (Failed || bytes.empty()) return;
+  if (fault_ != TJwwFault::None || bytes.empty()) return;
   // A large piece goes to the file as it stands, after what is gathered: copying it
   // into the block first would only add a pass over its bytes.
   if (bytes.size() >= kJwwFileBlock / 4) {
-    Failed = !JwwFileOs::WriteAll(Handle, Block.get(), Used) ||
-             !JwwFileOs::WriteAll(Handle, bytes.data(), bytes.size());
-    Used = 0;
+    if (!JwwFileOs::WriteAll(handle_, block_.get(), used_) ||
+        !JwwFileOs::WriteAll(handle_, bytes.data(), bytes.size())) {
+      Fail();
+    }
+    used_ = 0;
     return;
   }
-  if (!Block) {
-    Block.reset(new (std::nothrow) char[kJwwFileBlock]);
-    if (!Block) {
-      Failed = true;
+  if (!block_) {
+    block_.reset(new (std::nothrow) char[kJwwFileBlock]);
+    if (!block_) {
+      fault_ = TJwwFault::Failed;
       return;
     }
   }
-  if (kJwwFileBlock - Used < bytes.size()) {
-    Failed = !JwwFileOs::WriteAll(Handle, Block.get(), Used);
-    Used = 0;
+  if (kJwwFileBlock - used_ < bytes.size()) {
+    if (!JwwFileOs::WriteAll(handle_, block_.get(), used_)) Fail();
+    used_ = 0;
   }
-  if (Failed) return;
-  std::memcpy(Block.get() + Used, bytes.data(), bytes.size());
-  Used += bytes.size();
+  if (fault_ != TJwwFault::None) return;
+  std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
 }
 
 bool TJwwFile::Commit(bool sync) noexcept {
   if (!IsOpen()) return false;
-  bool ok = !Failed && JwwFileOs::WriteAll(Handle, Block.get(), Used);
-  Used = 0;
+  if (fault_ == TJwwFault::None && !JwwFileOs::WriteAll(handle_, block_.get(), used_)) Fail();
+  used_ = 0;
   // A full disk or a size limit may show only now: the sync and the close count too.
-  if (sync) ok = ok && JwwFileOs::Sync(Handle);
-  const bool closed = JwwFileOs::Close(std::exchange(Handle, kNone));
-  Block.reset();
-  return ok && closed;
+  if (sync && fault_ == TJwwFault::None && !JwwFileOs::Sync(handle_)) Fail();
+  if (!JwwFileOs::Close(std::exchange(handle_, kNone))) Fail();
+  block_.reset();
+  return fault_ == TJwwFault::None;
 }
+
+namespace {
+
+constexpr std::string_view kTempMark = ".~";
+constexpr std::string_view kTempEnd = ".tmp";
+
+}  // namespace
 
 std::filesystem::path JwwTempPath(const std::filesystem::path& target, std::int32_t attempt) {
   // The process id keeps two runs apart; the attempt, names already taken.
-  std::string suffix = ".~";
+  std::string suffix(kTempMark);
   MyFunc::AppendHexText(suffix, static_cast<std::int32_t>(JwwFileOs::ProcessId()));
   suffix += '-';
   MyFunc::AppendIntText(suffix, attempt);
-  suffix += ".tmp";
+  suffix += kTempEnd;
   std::filesystem::path temp = target;
   temp += suffix;
   return temp;
 }
 
+bool IsJwwTempName(std::string_view name, std::string_view target) noexcept {
+  if (name.size() <= target.size() || name.substr(0, target.size()) != target) return false;
+  std::string_view rest = name.substr(target.size());
+  if (rest.substr(0, kTempMark.size()) != kTempMark) return false;
+  rest.remove_prefix(kTempMark.size());
+  // Up to eight upper-case hex digits of a process id, as AppendHexText writes them.
+  std::size_t hex = 0;
+  while (hex < rest.size() &&
+         ((rest[hex] >= '0' && rest[hex] <= '9') || (rest[hex] >= 'A' && rest[hex] <= 'F'))) {
+    ++hex;
+  }
+  if (hex == 0 || hex > 8 || hex == rest.size() || rest[hex] != '-') return false;
+  rest.remove_prefix(hex + 1);
+  // The attempt: up to ten decimal digits.
+  std::size_t digits = 0;
+  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 10) return false;
+  return rest.substr(digits) == kTempEnd;
+}
+
 namespace {
 
-// Names tried before the write gives up: each one holds something it did not make.
-constexpr std::int32_t kTempAttempts = 100;
+// A run killed while it wrote (the session ended, the host gave up on it) leaves its
+// temporary file; nothing else would ever remove it. Only names of this file's own
+// pattern, only regular files, and only those nobody has written for minutes: a run
+// still writing touches its file all the time.
+void RemoveStaleTemps(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  const std::u8string target8 = path.filename().u8string();
+  const std::string_view target(reinterpret_cast<const char*>(target8.data()), target8.size());
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const auto oldest = fs::file_time_type::clock::now() - std::chrono::minutes(kStaleTempMinutes);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::u8string name8 = it->path().filename().u8string();
+    const std::string_view name(reinterpret_cast<const char*>(name8.data()), name8.size());
+    if (!IsJwwTempName(name, target)) continue;
+    std::error_code e;
+    if (it->symlink_status(e).type() != fs::file_type::regular || e) continue;
+    const fs::file_time_type written = it->last_write_time(e);
+    if (!e && written < oldest) JwwFileOs::Remove(it->path());
+  }
+}
 
-// A new temporary file beside `path`, or an empty path when none can be made.
+// A new temporary file beside `path` filled by `fill`, with `fault` None when it was
+// written whole; an empty path when none could be made, `fault` telling why.
 std::filesystem::path WriteTemp(const std::filesystem::path& path,
                                 const std::function<void(TJwwFile&)>& fill, bool sync,
-                                bool& written) {
-  written = false;
-  for (std::int32_t attempt = 0; attempt < kTempAttempts; ++attempt) {
+                                TJwwFault& fault) {
+  // Every name that is taken holds something; there are only so many of them, so the
+  // search ends at a free name unless the folder refuses new files.
+  for (std::int32_t attempt = 0; attempt < std::numeric_limits<std::int32_t>::max(); ++attempt) {
     std::filesystem::path temp = JwwTempPath(path, attempt);
-    TJwwOpenError error = TJwwOpenError::None;
-    TJwwFile file = OpenJwwFile(temp, TJwwOpenMode::CreateNew, &error);
-    if (error == TJwwOpenError::Exists) continue;
+    fault = TJwwFault::None;
+    TJwwFile file = OpenJwwFile(temp, TJwwOpenMode::CreateNew, &fault);
+    if (fault == TJwwFault::Exists) continue;
     if (!file.IsOpen()) return {};
     try {
       fill(file);
-      written = file.Commit(sync);
+      file.Commit(sync);
+      fault = file.Fault();
     } catch (...) {
-      written = false;
+      fault = TJwwFault::Failed;
     }
     return temp;
   }
+  fault = TJwwFault::Failed;
   return {};
 }
 
-// When another program keeps the replace refused, the output still reaches the file.
-bool WriteInPlace(const std::filesystem::path& path, const std::function<void(TJwwFile&)>& fill,
-                  bool sync) {
-  TJwwFile file = OpenJwwFile(path, TJwwOpenMode::Truncate);
-  if (!file.IsOpen()) return false;
+// The file emptied and written where it stands: for when no replace is possible.
+TJwwFault WriteInPlace(const std::filesystem::path& path,
+                       const std::function<void(TJwwFile&)>& fill, bool sync) {
+  TJwwFault fault = TJwwFault::None;
+  TJwwFile file = OpenJwwFile(path, TJwwOpenMode::Truncate, &fault);
+  if (!file.IsOpen()) return fault;
   try {
     fill(file);
-    if (file.Commit(sync)) return true;
+    if (file.Commit(sync)) return TJwwFault::None;
+    fault = file.Fault();
   } catch (...) {
+    fault = TJwwFault::Failed;
   }
   file = TJwwFile();
   JwwFileOs::Remove(path);  // cut part-way: not for a reader to find
-  return false;
+  return fault;
 }
 
 }  // namespace
 
-bool ReplaceJwwFile(const std::filesystem::path& path, const std::function<void(TJwwFile&)>& fill,
-                    TJwwFileRole role) noexcept {
+TJwwFault ReplaceJwwFile(const std::filesystem::path& path,
+                         const std::function<void(TJwwFile&)>& fill, TJwwFileRole role) noexcept {
   using JwwFileOs::TPathKind;
   // A handed-over file is read at once, from the system's cache: a sync would only
   // wait for the disk, and a power cut would end its reader's session as well.
   const bool sync = role == TJwwFileRole::Lasting;
   // A FIFO or a device at the path would block or misbehave; a directory is not ours.
-  if (JwwFileOs::PathKind(path) == TPathKind::Other) return false;
+  if (JwwFileOs::PathKind(path) == TPathKind::Other) return TJwwFault::Failed;
+  TJwwFault fault = TJwwFault::Failed;
   try {
-    bool written = false;
-    const std::filesystem::path temp = WriteTemp(path, fill, sync, written);
-    if (written) {
+    RemoveStaleTemps(path);
+    const std::filesystem::path temp = WriteTemp(path, fill, sync, fault);
+    if (!temp.empty() && fault == TJwwFault::None) {
       JwwFileOs::TMove move = JwwFileOs::MoveOver(temp, path);
       for (int tries = 1; move == JwwFileOs::TMove::Refused && tries < JwwFileOs::kMoveTries;
            ++tries) {
         JwwFileOs::Wait(JwwFileOs::kMoveRetryMs);
         move = JwwFileOs::MoveOver(temp, path);
       }
-      if (move == JwwFileOs::TMove::Done) return true;
+      if (move == JwwFileOs::TMove::Done) return TJwwFault::None;
       JwwFileOs::Remove(temp);
-      if (move == JwwFileOs::TMove::Refused && WriteInPlace(path, fill, sync)) return true;
+      fault =
+          move == JwwFileOs::TMove::Refused ? WriteInPlace(path, fill, sync) : TJwwFault::Failed;
     } else if (!temp.empty()) {
       JwwFileOs::Remove(temp);
+    } else if (fault == TJwwFault::NotWritable && JwwFileOs::PathKind(path) == TPathKind::Regular) {
+      // A folder where the file may be written but nothing created: the host still
+      // gets the whole output, as before files were replaced whole.
+      fault = WriteInPlace(path, fill, sync);
     }
+    if (fault == TJwwFault::None) return fault;
   } catch (...) {
     // Only the names can run out of storage here, before a temporary file exists.
+    fault = TJwwFault::Failed;
   }
+  if (fault == TJwwFault::NoFile || fault == TJwwFault::Exists) fault = TJwwFault::Failed;
   if (role == TJwwFileRole::Handover && JwwFileOs::PathKind(path) == TPathKind::Regular) {
     JwwFileOs::Remove(path);
   }
-  return false;
+  return fault;
 }
 
 }  // namespace JwwGaibu

@@ -1,6 +1,9 @@
 // The one file type of the exchange file and the settings file, and the writing of a
 // file whole: its new contents go to a temporary file of our own beside it, which then
 // replaces it in one step, so a reader finds the old file or the new one, never a cut one.
+//
+// Internal to the module: this header is not installed, and tools outside it reach the
+// files only through LoadJwwFile, ReadJwwFile, SaveJwwFile and WriteJwwFile.
 #pragma once
 
 #include <cstddef>
@@ -22,16 +25,21 @@ enum class TJwwOpenMode : std::uint8_t {
   Truncate,       // an existing regular file, emptied for writing in place
 };
 
-enum class TJwwOpenError : std::uint8_t {
+// Why a file could not be opened, or written: what the person at the screen is told.
+enum class TJwwFault : std::uint8_t {
   None,
-  NoFile,  // nothing there, or something that is not a regular file (FIFO, device, ...)
-  Exists,  // CreateNew: something stands at the name already
-  Failed,  // anything else
+  NoFile,       // nothing there, or something that is not a regular file (FIFO, device, ...)
+  Exists,       // CreateNew: something stands at the name already
+  InUse,        // another program holds the file and shares it with no one
+  NotWritable,  // the folder or the file may not be written (permissions, read-only)
+  NoSpace,      // the drive is full, or a file-size limit was reached
+  Failed,       // anything else
 };
 
 // An open file; closed when it goes out of scope. Writes are buffered here and
 // nowhere else; Commit tells whether every one of them reached the system.
-struct TJwwFile {
+class TJwwFile {
+ public:
 #ifdef _WIN32
   using THandle = void*;
   static inline THandle const kNone = reinterpret_cast<THandle>(static_cast<std::intptr_t>(-1));
@@ -41,7 +49,7 @@ struct TJwwFile {
 #endif
 
   TJwwFile() = default;
-  explicit TJwwFile(THandle handle) noexcept : Handle(handle) {}
+  explicit TJwwFile(THandle handle) noexcept : handle_(handle) {}
   TJwwFile(TJwwFile&& other) noexcept;
   TJwwFile& operator=(TJwwFile&& other) noexcept;
   TJwwFile(const TJwwFile&) = delete;
@@ -49,7 +57,7 @@ struct TJwwFile {
   ~TJwwFile();
 
   bool IsOpen() const noexcept {
-    return Handle != kNone;
+    return handle_ != kNone;
   }
 
   // Up to `size` bytes into `data`: the count read, 0 at the end of the file, -1 when
@@ -63,18 +71,34 @@ struct TJwwFile {
   // `sync` is set: true only when every write, the sync and the close succeeded.
   bool Commit(bool sync) noexcept;
 
-  THandle Handle = kNone;
-  std::unique_ptr<char[]> Block;  // kJwwFileBlock bytes once the first Put needs them
-  std::size_t Used = 0;
-  bool Failed = false;
+  // Why the first failed write, sync or close failed; None while none has.
+  TJwwFault Fault() const noexcept {
+    return fault_;
+  }
+
+ private:
+  void Fail() noexcept;
+
+  THandle handle_ = kNone;
+  std::unique_ptr<char[]> block_;  // kJwwFileBlock bytes once the first Put needs them
+  std::size_t used_ = 0;
+  TJwwFault fault_ = TJwwFault::None;
 };
 
 TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
-                     TJwwOpenError* error = nullptr) noexcept;
+                     TJwwFault* fault = nullptr) noexcept;
 
 // The name of the temporary file beside `target` that a writer tries at its
 // `attempt`-th try: the target's name with a suffix no user's file carries.
 std::filesystem::path JwwTempPath(const std::filesystem::path& target, std::int32_t attempt);
+
+// True when `name` is a temporary file name that JwwTempPath gives for a target named
+// `target`, of any process and attempt.
+bool IsJwwTempName(std::string_view name, std::string_view target) noexcept;
+
+// How old a temporary file must be before a later run removes it as left by a run
+// that was killed: far longer than any run spends writing one.
+inline constexpr int kStaleTempMinutes = 10;
 
 // What the file written by ReplaceJwwFile is for.
 enum class TJwwFileRole : std::uint8_t {
@@ -87,11 +111,13 @@ enum class TJwwFileRole : std::uint8_t {
 };
 
 // Writes the file at `path` whole: `fill` puts the contents into a new temporary file
-// beside it, which then replaces the file in one step. False when the contents could
-// not be written; what stands at the path is then as `role` says, or untouched when
-// it is not a regular file. `fill` may be called twice (Windows: when another
-// program keeps the replace refused, the file is written in place).
-bool ReplaceJwwFile(const std::filesystem::path& path, const std::function<void(TJwwFile&)>& fill,
-                    TJwwFileRole role) noexcept;
+// beside it, which then replaces the file in one step. Temporary files of killed runs
+// beside it are removed first. When no temporary file can be made there (a folder
+// that may not be written) or another program keeps the replace refused, the file is
+// written in place. None when the contents were written, else why not; what stands at
+// the path is then as `role` says, or untouched when it is not a regular file. `fill`
+// may be called twice.
+TJwwFault ReplaceJwwFile(const std::filesystem::path& path,
+                         const std::function<void(TJwwFile&)>& fill, TJwwFileRole role) noexcept;
 
 }  // namespace JwwGaibu

@@ -29,12 +29,16 @@ enum class TMove : std::uint8_t {
 };
 // Replaces `to` by `from` in one step.
 TMove MoveOver(const std::filesystem::path& from, const std::filesystem::path& to) noexcept;
-// How long ReplaceJwwFile waits between two tries of a refused move, and how often.
+// How long ReplaceJwwFile waits between two tries of a refused move, and how often;
+// ReadJwwFile waits the same for an open that another program refuses.
 inline constexpr int kMoveRetryMs = 50;
 inline constexpr int kMoveTries = 20;
 void Wait(int milliseconds) noexcept;
 
 void Remove(const std::filesystem::path& path) noexcept;
+// What the system's last failure, on this thread, means to the person at the screen;
+// asked at once after the failing call, before anything else can change it.
+TJwwFault LastFault() noexcept;
 std::uint32_t ProcessId() noexcept;
 
 }  // namespace JwwGaibu::JwwFileOs

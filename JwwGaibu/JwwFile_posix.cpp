@@ -15,56 +15,67 @@ namespace JwwGaibu {
 
 namespace {
 
-TJwwFile Opened(int fd, TJwwOpenError* error, TJwwOpenError why) noexcept {
-  if (error != nullptr) *error = fd >= 0 ? TJwwOpenError::None : why;
+TJwwFile Opened(int fd, TJwwFault* fault, TJwwFault why) noexcept {
+  if (fault != nullptr) *fault = fd >= 0 ? TJwwFault::None : why;
   return TJwwFile(fd);
 }
 
-TJwwOpenError FromErrno(int e) noexcept {
+TJwwFault FromErrno(int e) noexcept {
   switch (e) {
+    case 0:
+      return TJwwFault::None;
     case ENOENT:
     case ENOTDIR:
-      return TJwwOpenError::NoFile;
+      return TJwwFault::NoFile;
     case EEXIST:
-      return TJwwOpenError::Exists;
+      return TJwwFault::Exists;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return TJwwFault::NotWritable;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return TJwwFault::NoSpace;
+    case ETXTBSY:
+      return TJwwFault::InUse;
     default:
-      return TJwwOpenError::Failed;
+      return TJwwFault::Failed;
   }
 }
 
 // Opening a FIFO for reading blocks until a writer comes, and opening a device may
 // act on it: only a regular file is opened, and whether it still is one is asked of
 // the open file again (O_NONBLOCK keeps a FIFO swapped in meanwhile from blocking).
-TJwwFile OpenRegular(const std::filesystem::path& path, int flags, TJwwOpenError* error) noexcept {
+TJwwFile OpenRegular(const std::filesystem::path& path, int flags, TJwwFault* fault) noexcept {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return Opened(-1, error, FromErrno(errno));
-  if (!S_ISREG(st.st_mode)) return Opened(-1, error, TJwwOpenError::NoFile);
+  if (::stat(path.c_str(), &st) != 0) return Opened(-1, fault, FromErrno(errno));
+  if (!S_ISREG(st.st_mode)) return Opened(-1, fault, TJwwFault::NoFile);
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Opened(-1, error, FromErrno(errno));
+  if (fd < 0) return Opened(-1, fault, FromErrno(errno));
   TJwwFile file(fd);
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    return Opened(-1, error, TJwwOpenError::NoFile);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Opened(-1, fault, TJwwFault::NoFile);
   const int fl = ::fcntl(fd, F_GETFL);
   if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
-    return Opened(-1, error, TJwwOpenError::Failed);
+    return Opened(-1, fault, TJwwFault::Failed);
   }
-  if (error != nullptr) *error = TJwwOpenError::None;
+  if (fault != nullptr) *fault = TJwwFault::None;
   return file;
 }
 
 }  // namespace
 
 TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
-                     TJwwOpenError* error) noexcept {
+                     TJwwFault* fault) noexcept {
   switch (mode) {
     case TJwwOpenMode::Read:
     case TJwwOpenMode::ReadDenyWrite:  // POSIX locks are advisory: no one else would heed
-      return OpenRegular(path, O_RDONLY, error);
+      return OpenRegular(path, O_RDONLY, fault);
     case TJwwOpenMode::Truncate:
-      return OpenRegular(path, O_WRONLY | O_TRUNC, error);
+      return OpenRegular(path, O_WRONLY | O_TRUNC, fault);
     case TJwwOpenMode::CreateNew:
       break;
   }
@@ -73,12 +84,12 @@ TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
     fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  return Opened(fd, error, FromErrno(errno));
+  return Opened(fd, fault, FromErrno(errno));
 }
 
 std::ptrdiff_t TJwwFile::Read(char* data, std::size_t size) noexcept {
   for (;;) {
-    const ssize_t got = ::read(Handle, data, size);
+    const ssize_t got = ::read(handle_, data, size);
     if (got >= 0 || errno != EINTR) return got;
   }
 }
@@ -125,6 +136,10 @@ void Wait(int milliseconds) noexcept {
 
 void Remove(const std::filesystem::path& path) noexcept {
   ::unlink(path.c_str());
+}
+
+TJwwFault LastFault() noexcept {
+  return FromErrno(errno);
 }
 
 std::uint32_t ProcessId() noexcept {

@@ -11,23 +11,37 @@ namespace JwwGaibu {
 
 namespace {
 
-TJwwOpenError FromLastError(DWORD e) noexcept {
+TJwwFault FromLastError(DWORD e) noexcept {
   switch (e) {
+    case ERROR_SUCCESS:
+      return TJwwFault::None;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_DIRECTORY:
-      return TJwwOpenError::NoFile;
+      return TJwwFault::NoFile;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-      return TJwwOpenError::Exists;
+      return TJwwFault::Exists;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return TJwwFault::InUse;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NETWORK_ACCESS_DENIED:
+      return TJwwFault::NotWritable;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_FILE_TOO_LARGE:
+      return TJwwFault::NoSpace;
     default:
-      return TJwwOpenError::Failed;
+      return TJwwFault::Failed;
   }
 }
 
-TJwwFile Failure(TJwwOpenError* error, TJwwOpenError why) noexcept {
-  if (error != nullptr) *error = why;
+TJwwFile Failure(TJwwFault* fault, TJwwFault why) noexcept {
+  if (fault != nullptr) *fault = why;
   return TJwwFile();
 }
 
@@ -39,7 +53,7 @@ bool IsRegular(DWORD attributes) noexcept {
 }  // namespace
 
 TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
-                     TJwwOpenError* error) noexcept {
+                     TJwwFault* fault) noexcept {
   DWORD access = GENERIC_READ;
   DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
   DWORD disposition = OPEN_EXISTING;
@@ -63,8 +77,8 @@ TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
   if (mode != TJwwOpenMode::CreateNew) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-      return Failure(error, FromLastError(::GetLastError()));
-    if (!IsRegular(attributes)) return Failure(error, TJwwOpenError::NoFile);
+      return Failure(fault, FromLastError(::GetLastError()));
+    if (!IsRegular(attributes)) return Failure(fault, TJwwFault::NoFile);
   }
   // FILE_FLAG_OPEN_REPARSE_POINT: a new file is never made through a link.
   const DWORD flags =
@@ -76,21 +90,21 @@ TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
     // A directory at a new file's name refuses access rather than saying it exists.
     if (mode == TJwwOpenMode::CreateNew && e == ERROR_ACCESS_DENIED &&
         ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      return Failure(error, TJwwOpenError::Exists);
+      return Failure(fault, TJwwFault::Exists);
     }
-    return Failure(error, FromLastError(e));
+    return Failure(fault, FromLastError(e));
   }
   TJwwFile file(h);
   // A name such as a console or a pipe opens something that is not on a disk.
-  if (::GetFileType(h) != FILE_TYPE_DISK) return Failure(error, TJwwOpenError::NoFile);
-  if (error != nullptr) *error = TJwwOpenError::None;
+  if (::GetFileType(h) != FILE_TYPE_DISK) return Failure(fault, TJwwFault::NoFile);
+  if (fault != nullptr) *fault = TJwwFault::None;
   return file;
 }
 
 std::ptrdiff_t TJwwFile::Read(char* data, std::size_t size) noexcept {
   const DWORD want = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
   DWORD got = 0;
-  if (!::ReadFile(Handle, data, want, &got, nullptr)) return -1;
+  if (!::ReadFile(handle_, data, want, &got, nullptr)) return -1;
   return static_cast<std::ptrdiff_t>(got);
 }
 
@@ -139,6 +153,10 @@ void Wait(int milliseconds) noexcept {
 
 void Remove(const std::filesystem::path& path) noexcept {
   ::DeleteFileW(path.c_str());
+}
+
+TJwwFault LastFault() noexcept {
+  return FromLastError(::GetLastError());
 }
 
 std::uint32_t ProcessId() noexcept {

@@ -270,8 +270,9 @@ void FreeJwwData();
 
 bool LoadJwwFile(const std::filesystem::path& path);
 // LoadJwwFile telling why it returned false: no file (nothing at the path, or
-// something that is not a regular file), or one that could not be read whole.
-enum class TJwwLoadResult : std::uint8_t { Loaded, NoFile, Failed };
+// something that is not a regular file), one that another program kept from being
+// opened for about a second (nothing was read), or one that could not be read whole.
+enum class TJwwLoadResult : std::uint8_t { Loaded, NoFile, Failed, InUse };
 TJwwLoadResult ReadJwwFile(const std::filesystem::path& path);
 void ParseJwwLine(std::string_view line);
 
@@ -290,6 +291,17 @@ void AddOutLine(std::string_view text);
 char* ReserveOutLine(std::size_t room);
 void CommitOutLine(const char* end);
 bool SaveJwwFile(const std::filesystem::path& path);
+// SaveJwwFile telling why it returned false. What the path holds then: no file, or
+// the one that was there when it could not be deleted either (InUse: always that one,
+// unless a delete went through).
+enum class TJwwSaveResult : std::uint8_t {
+  Saved,
+  NoSpace,      // the drive is full, or a file-size limit was reached
+  NotWritable,  // neither a new file nor the file itself may be written there
+  InUse,        // another program kept the file from being replaced for about a second
+  Failed,       // anything else (a folder at the name, a missing folder, ...)
+};
+TJwwSaveResult WriteJwwFile(const std::filesystem::path& path);
 
 void ResetOutAttr();
 void OutLayerGroup(std::int32_t layerGroup);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "JwwGaibu/JwwFile.h"
+#include "JwwGaibu/JwwFileOs.h"
 #include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
@@ -628,10 +629,16 @@ void ParseJwwLine(std::string_view line) {
 TJwwLoadResult ReadJwwFile(const std::filesystem::path& path) {
   TJwwLoadResult result = TJwwLoadResult::Failed;
   try {
-    TJwwOpenError error = TJwwOpenError::None;
-    TJwwFile file = OpenJwwFile(path, TJwwOpenMode::Read, &error);
+    TJwwFault fault = TJwwFault::None;
+    TJwwFile file = OpenJwwFile(path, TJwwOpenMode::Read, &fault);
+    // A scanner or the host itself may hold the file for a moment.
+    for (int tries = 1; fault == TJwwFault::InUse && tries < JwwFileOs::kMoveTries; ++tries) {
+      JwwFileOs::Wait(JwwFileOs::kMoveRetryMs);
+      file = OpenJwwFile(path, TJwwOpenMode::Read, &fault);
+    }
     if (!file.IsOpen()) {
-      return error == TJwwOpenError::NoFile ? TJwwLoadResult::NoFile : TJwwLoadResult::Failed;
+      if (fault == TJwwFault::NoFile) return TJwwLoadResult::NoFile;
+      return fault == TJwwFault::InUse ? TJwwLoadResult::InUse : TJwwLoadResult::Failed;
     }
     result = ReadLines(file);
   } catch (...) {

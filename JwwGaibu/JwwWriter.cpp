@@ -98,8 +98,23 @@ void TJwwOutBuffer::Release() noexcept {
 
 // The host finds the whole new file, or no file when it cannot be written: never a
 // cut one, whose last line might still read as a segment.
+TJwwSaveResult WriteJwwFile(const std::filesystem::path& path) {
+  switch (ReplaceJwwFile(path, WriteLines, TJwwFileRole::Handover)) {
+    case TJwwFault::None:
+      return TJwwSaveResult::Saved;
+    case TJwwFault::NoSpace:
+      return TJwwSaveResult::NoSpace;
+    case TJwwFault::NotWritable:
+      return TJwwSaveResult::NotWritable;
+    case TJwwFault::InUse:
+      return TJwwSaveResult::InUse;
+    default:
+      return TJwwSaveResult::Failed;
+  }
+}
+
 bool SaveJwwFile(const std::filesystem::path& path) {
-  return ReplaceJwwFile(path, WriteLines, TJwwFileRole::Handover);
+  return WriteJwwFile(path) == TJwwSaveResult::Saved;
 }
 
 }  // namespace JwwGaibu

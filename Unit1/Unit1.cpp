@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
@@ -10,11 +11,50 @@
 
 TForm1* Form1 = nullptr;
 
+namespace Unit1 {
+TRunEnd RunEnd = TRunEnd::Done;
+}  // namespace Unit1
+
 namespace {
 
 constexpr const char* kExchangeFile = "JWC_TEMP.TXT";
 constexpr const char* kHalfReadMessage =
     "JWC_TEMP.TXT を最後まで読み込めなかったため、作図しませんでした。";
+constexpr const char* kReadInUseMessage =
+    "JWC_TEMP.TXT は別のプログラムが使用中のため、読み込めません。\n\n"
+    "そのプログラムが JWC_TEMP.TXT を使い終わるのを待つか、そのプログラムを閉じてから"
+    "［再試行］を押してください。\n"
+    "［キャンセル］を押すと、作図せずに終了します。JWC_TEMP.TXT は、書き込めれば「hq」"
+    "（作図なし）になり、使用中のままならホストが書いた元の内容のままです。";
+constexpr const char* kWriteInUseMessage =
+    "JWC_TEMP.TXT は別のプログラムが使用中のため、書き込めません。\n\n"
+    "そのプログラムが JWC_TEMP.TXT を使い終わるのを待つか、そのプログラムを閉じてから"
+    "［再試行］を押してください。\n"
+    "［キャンセル］を押すと終了します。";
+constexpr const char* kNoSpaceMessage =
+    "ドライブの空き容量が足りないため、JWC_TEMP.TXT を書き込めませんでした。\n\n"
+    "不要なファイルを削除してドライブに空きを作ってから、もう一度実行してください。\n";
+constexpr const char* kNotWritableMessage =
+    "フォルダーまたは JWC_TEMP.TXT に書き込めない（読み取り専用か、書き込みの許可がない）"
+    "ため、JWC_TEMP.TXT を書き込めませんでした。\n\n"
+    "読み取り専用を外すか、書き込めるフォルダーにツールを置いてから、もう一度実行して"
+    "ください。\n";
+constexpr const char* kWriteFailedMessage =
+    "JWC_TEMP.TXT を書き込めませんでした。\n\n"
+    "ツールのフォルダーがあるドライブやネットワークがつながっているか、JWC_TEMP.TXT という"
+    "名前のフォルダーがないかを確かめてから、もう一度実行してください。\n";
+// What the host finds after a write that failed, whichever it is.
+constexpr const char* kHostKeepsItsFile =
+    "JWC_TEMP.TXT はホストが書いた元の内容のままで、作図した線は渡りません。";
+constexpr const char* kHostFindsNoFile = "JWC_TEMP.TXT は残らないため、ホストには何も渡りません。";
+
+// The message after a write that failed, ending with what the host will find.
+std::string WriteFailure(const char* cause, const std::filesystem::path& path) {
+  std::error_code ec;
+  std::string text = cause;
+  text += std::filesystem::is_regular_file(path, ec) ? kHostKeepsItsFile : kHostFindsNoFile;
+  return text;
+}
 
 // Design values of a control, in the order the dialog lists them.
 void Design(Toolkit::TControl& c, std::string caption, Toolkit::TRect bounds, int tabOrder = -1) {
@@ -90,10 +130,21 @@ void TForm1::FormShow(Toolkit::TForm*) {
   PlaceAtCursor();
   JwwGaibu::ResetJwwData();
   FBaseDir = Toolkit::Application().ExeName().parent_path();
-  if (JwwGaibu::ReadJwwFile(FBaseDir / kExchangeFile) == JwwGaibu::TJwwLoadResult::Failed) {
+  Unit1::RunEnd = Unit1::TRunEnd::Done;
+  JwwGaibu::TJwwLoadResult read;
+  while ((read = JwwGaibu::ReadJwwFile(FBaseDir / kExchangeFile)) ==
+         JwwGaibu::TJwwLoadResult::InUse) {
+    if (!Toolkit::AskRetry(kReadInUseMessage)) {
+      Unit1::RunEnd = Unit1::TRunEnd::InUse;
+      Close();  // the host gets "hq" if the file can be written by now
+      return;
+    }
+  }
+  if (read == JwwGaibu::TJwwLoadResult::Failed) {
     // The points read so far may not be the ones picked: no tree from half a file. The
     // storage goes first, since running out of it may be why the file was not read.
     JwwGaibu::ResetJwwData();
+    Unit1::RunEnd = Unit1::TRunEnd::HalfRead;
     Toolkit::ShowMessage(kHalfReadMessage);
     Close();  // the host gets "hq", as for Cancel
     return;
@@ -102,8 +153,35 @@ void TForm1::FormShow(Toolkit::TForm*) {
   FillControls();
 }
 
+// The host reads the file as soon as we end: the person learns when it could not be
+// written, and what the host will find instead.
 void TForm1::FormClose(Toolkit::TForm*) {
-  JwwGaibu::SaveJwwFile(FBaseDir / kExchangeFile);
+  using JwwGaibu::TJwwSaveResult;
+  const std::filesystem::path path = FBaseDir / kExchangeFile;
+  for (;;) {
+    const TJwwSaveResult saved = JwwGaibu::WriteJwwFile(path);
+    if (saved == TJwwSaveResult::Saved) break;
+    if (saved == TJwwSaveResult::InUse) {
+      // Asked once a run: a Cancel at the start was told what the host would find.
+      if (Unit1::RunEnd != Unit1::TRunEnd::InUse &&
+          Toolkit::AskRetry(WriteFailure(kWriteInUseMessage, path))) {
+        continue;
+      }
+      Unit1::RunEnd = Unit1::TRunEnd::InUse;
+      break;
+    }
+    const char* cause = kWriteFailedMessage;
+    Unit1::RunEnd = Unit1::TRunEnd::WriteFailed;
+    if (saved == TJwwSaveResult::NoSpace) {
+      cause = kNoSpaceMessage;
+      Unit1::RunEnd = Unit1::TRunEnd::NoSpace;
+    } else if (saved == TJwwSaveResult::NotWritable) {
+      cause = kNotWritableMessage;
+      Unit1::RunEnd = Unit1::TRunEnd::NotWritable;
+    }
+    Toolkit::ShowMessage(WriteFailure(cause, path));
+    break;
+  }
   JwwGaibu::FreeJwwData();
 }
 

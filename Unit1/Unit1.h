@@ -61,4 +61,16 @@ namespace Unit1 {
 // has no ".".
 std::filesystem::path SettingsPath(const std::filesystem::path& exeName);
 
+// How the last run ended, beyond what the dialog showed: what a caller without a
+// screen (the headless runner) reports. Set by FormShow and FormClose.
+enum class TRunEnd : std::uint8_t {
+  Done,         // the exchange file was read and written back
+  HalfRead,     // the exchange file could not be read to its end; nothing was drawn
+  InUse,        // another program held the exchange file, and the person cancelled
+  NoSpace,      // the drive was full, or a file-size limit was reached
+  NotWritable,  // neither the folder nor the file could be written
+  WriteFailed,  // the exchange file could not be written for another reason
+};
+extern TRunEnd RunEnd;
+
 }  // namespace Unit1

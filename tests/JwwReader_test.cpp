@@ -19,7 +19,9 @@
 #include "JwwGaibu/JwwGaibu.h"
 #include "TestFiles.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -633,6 +635,43 @@ TEST_F(JwwLoad, FifoReadsAsNoFile) {
 TEST_F(JwwLoad, ReadFailure) {
   EXPECT_EQ(ReadJwwFile("/proc/self/mem"), TJwwLoadResult::Failed);
   ExpectAtDefaults();
+}
+#endif
+
+#ifdef _WIN32
+DWORD WINAPI CloseLater(void* handle) {
+  Sleep(200);
+  CloseHandle(static_cast<HANDLE>(handle));
+  return 0;
+}
+
+// Another program holding the file and sharing it with no one: the open is tried for
+// about a second; nothing is read unless it lets go meanwhile.
+TEST_F(JwwLoad, FileInUse) {
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  TestFiles::WriteBytes(path, "hp1 10 20\r\nhp2 30 40\r\n");
+  for (const bool letsGo : {false, true}) {
+    SCOPED_TRACE(letsGo ? "let go after 200 ms" : "held throughout");
+    ResetJwwData();
+    HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    HANDLE closer = letsGo ? CreateThread(nullptr, 0, CloseLater, other, 0, nullptr) : nullptr;
+    const TJwwLoadResult result = ReadJwwFile(path);
+    if (closer != nullptr) {
+      WaitForSingleObject(closer, INFINITE);
+      CloseHandle(closer);
+    } else {
+      CloseHandle(other);
+    }
+    if (letsGo) {
+      EXPECT_EQ(result, TJwwLoadResult::Loaded);
+      EXPECT_EQ(HpPoints[2].Y, 40.0);
+    } else {
+      EXPECT_EQ(result, TJwwLoadResult::InUse);
+      ExpectAtDefaults();
+    }
+  }
 }
 #endif
 

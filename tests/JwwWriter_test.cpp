@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -237,7 +238,7 @@ TEST_F(JwwWriterTest, FailedOpenReturnsFalseAndLeavesNoFile) {
   };
   for (const FailCase& c : cases) {
     FillBuffer({"lg0", "ly0"});
-    EXPECT_FALSE(SaveJwwFile(c.path)) << c.name;
+    EXPECT_EQ(WriteJwwFile(c.path), TJwwSaveResult::Failed) << c.name;
     std::error_code ec;
     EXPECT_FALSE(fs::is_regular_file(c.path, ec)) << c.name;
   }
@@ -259,6 +260,160 @@ TEST_F(JwwWriterTest, TemporaryNamesInTheWayAreLeftAlone) {
   EXPECT_EQ(ReadBytes(JwwTempPath(path, 1)), "someone's file");
   EXPECT_EQ(Names(dir_).size(), 3u) << "the temporary file that was used is gone";
 }
+
+// Temporary files that killed runs left: only regular files of the file's own pattern
+// that nobody has written for minutes are removed; a fresh one may belong to a run in
+// progress, and any other name is someone else's.
+TEST_F(JwwWriterTest, StaleTemporaryFilesOfKilledRunsAreRemoved) {
+  enum TKind { File, Dir };
+  struct TCase {
+    const char* Name;
+    fs::path Leaf;
+    TKind Kind;
+    bool Old;
+    bool Removed;
+  };
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  const TCase cases[] = {
+      {"another run's, old", "JWC_TEMP.TXT.~1A2B-0.tmp", File, true, true},
+      {"another run's later attempt, old", "JWC_TEMP.TXT.~FFFFFFFF-4096.tmp", File, true, true},
+      {"this process's own id, old", JwwTempPath(path, 3).filename(), File, true, true},
+      {"another run's, fresh", "JWC_TEMP.TXT.~1A2B-1.tmp", File, false, false},
+      {"a folder of the pattern, old", "JWC_TEMP.TXT.~1A2B-2.tmp", Dir, true, false},
+      {"lower-case hex, old", "JWC_TEMP.TXT.~5e6f-0.tmp", File, true, false},
+      {"more after the pattern, old", "JWC_TEMP.TXT.~1A2B-0.tmp.bak", File, true, false},
+      {"no process id, old", "JWC_TEMP.TXT.~-0.tmp", File, true, false},
+      {"no attempt, old", "JWC_TEMP.TXT.~1A2B-.tmp", File, true, false},
+      {"nine hex digits, old", "JWC_TEMP.TXT.~123456789-0.tmp", File, true, false},
+      {"another file's temporary, old", "tree.dat.~1A2B-0.tmp", File, true, false},
+      {"the pattern without the file's name, old", ".~1A2B-0.tmp", File, true, false},
+  };
+  WriteBytes(path, "the host's own input");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(kStaleTempMinutes + 5);
+  for (const TCase& c : cases) {
+    const fs::path p = dir_ / c.Leaf;
+    if (c.Kind == Dir) {
+      fs::create_directory(p);
+    } else {
+      WriteBytes(p, "left by a killed run");
+    }
+    // Wine cannot set a folder's time; a folder is kept whatever its age.
+    std::error_code ec;
+    if (c.Old) fs::last_write_time(p, old, ec);
+    ASSERT_TRUE(!ec || c.Kind == Dir) << c.Name << ": " << ec.message();
+  }
+  FillBuffer({"lg0"});
+  ASSERT_EQ(WriteJwwFile(path), TJwwSaveResult::Saved);
+  EXPECT_EQ(ReadBytes(path), "lg0\r\n");
+  std::size_t kept = 1;
+  for (const TCase& c : cases) {
+    EXPECT_EQ(fs::exists(dir_ / c.Leaf), !c.Removed) << c.Name;
+    kept += c.Removed ? 0 : 1;
+  }
+  EXPECT_EQ(Names(dir_).size(), kept) << "the run's own temporary file is gone";
+}
+
+// The names a run tries are never used up: however many fresh ones stand in the way
+// (runs in progress, or killed a moment ago with this process's id), the next free
+// one is taken, and the old ones of this id are cleared first.
+TEST_F(JwwWriterTest, NoNumberOfTakenNamesStopsTheWrite) {
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  struct TCase {
+    const char* Name;
+    bool Old;
+  } cases[] = {{"150 fresh names of this process", false}, {"150 old names of this process", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    WriteBytes(path, "the host's own input");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (std::int32_t i = 0; i < 150; ++i) {
+      WriteBytes(JwwTempPath(path, i), "taken");
+      if (c.Old) fs::last_write_time(JwwTempPath(path, i), old);
+    }
+    FillBuffer({"lg0"});
+    ASSERT_EQ(WriteJwwFile(path), TJwwSaveResult::Saved);
+    EXPECT_EQ(ReadBytes(path), "lg0\r\n");
+    EXPECT_EQ(Names(dir_).size(), c.Old ? 1u : 151u);
+  }
+}
+
+// Pieces of the file as the writer hands them on: small ones gathered in the block, a
+// large one written as it stands, after what was gathered before it.
+TEST_F(JwwWriterTest, PiecesReachTheFileInOrder) {
+  const std::string large(16 * 1024, 'L');
+  const std::string huge(kJwwFileBlock + 7, 'H');
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Pieces;
+  } cases[] = {
+      {"a short piece, then a large one", {"short\r\n", large}},
+      {"a large piece, then a short one", {large, "tail"}},
+      {"short, large, short, larger than a block", {"a", large, "b", huge, "c"}},
+      {"a block nearly full, then a large piece", {std::string(kJwwFileBlock - 3, 's'), large}},
+      {"a block nearly full, then a short piece", {std::string(kJwwFileBlock - 3, 's'), "12345"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path path = dir_ / "pieces.txt";
+    fs::remove(path);
+    TJwwFault fault = TJwwFault::Failed;
+    TJwwFile file = OpenJwwFile(path, TJwwOpenMode::CreateNew, &fault);
+    ASSERT_TRUE(file.IsOpen());
+    std::string want;
+    for (const std::string& piece : c.Pieces) {
+      file.Put(piece);
+      want += piece;
+    }
+    ASSERT_TRUE(file.Commit(false));
+    EXPECT_TRUE(ReadBytes(path) == want)
+        << "sizes " << ReadBytes(path).size() << " and " << want.size();
+  }
+}
+
+#ifndef _WIN32
+
+// Root ignores permission bits: the piece of the test that meets them runs in a child
+// that is no longer root.
+bool DropRoot() {
+  if (geteuid() != 0) return true;
+  return setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+// A folder that may not be written (no temporary file can be made there, the file
+// cannot be deleted) with the file in it writable or not.
+TEST_F(JwwWriterTest, FolderThatRefusesNewFiles) {
+  struct TCase {
+    const char* Name;
+    fs::perms File;
+    TJwwSaveResult Result;
+    const char* After;
+  } cases[] = {
+      {"the file writable: written in place", fs::perms(0666), TJwwSaveResult::Saved, "lg0\r\n"},
+      {"the file read-only too: left as it was", fs::perms(0444), TJwwSaveResult::NotWritable,
+       "the host's own input"},
+  };
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  fs::permissions(dir_.parent_path(), fs::perms(0755));  // nobody may reach it
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::permissions(dir_, fs::perms(0755));
+    WriteBytes(path, "the host's own input");
+    fs::permissions(path, c.File);
+    fs::permissions(dir_, fs::perms(0555));
+    const int status = ChildProcess::Run([&path] {
+      if (!DropRoot()) return 9;
+      FillBuffer({"lg0"});
+      return static_cast<int>(WriteJwwFile(path));
+    });
+    fs::permissions(dir_, fs::perms(0755));
+    EXPECT_EQ(ChildProcess::Ending(status), "exit " + std::to_string(static_cast<int>(c.Result)));
+    EXPECT_EQ(ReadBytes(path), c.After);
+    EXPECT_EQ(Names(dir_), Listing{"JWC_TEMP.TXT"}) << "no temporary file";
+  }
+}
+
+#endif  // !_WIN32
 
 #ifdef __linux__
 
@@ -321,13 +476,13 @@ TEST_F(JwwWriterTest, WriteFailingPartWayReturnsFalseAndLeavesNoFile) {
   for (const PartCase& c : cases) {
     WriteBytes(path, "the host's own input");
     FillBuffer(c.lines);
-    bool saved = true;
+    TJwwSaveResult saved = TJwwSaveResult::Saved;
     {
       FileSizeCap cap(c.cap);
       ASSERT_TRUE(cap.Ok()) << c.name;
-      saved = SaveJwwFile(path);
+      saved = WriteJwwFile(path);
     }
-    EXPECT_FALSE(saved) << c.name << ", cap " << c.cap;
+    EXPECT_EQ(saved, TJwwSaveResult::NoSpace) << c.name << ", cap " << c.cap;
     EXPECT_TRUE(fs::is_empty(dir_))
         << c.name << ", cap " << c.cap << ": neither the file nor its temporary may stay";
   }
@@ -400,17 +555,30 @@ TEST_F(JwwWriterTest, FifoAtThePathIsLeftAlone) {
 
 #ifdef _WIN32
 
+DWORD WINAPI CloseLater(void* handle) {
+  Sleep(200);
+  CloseHandle(static_cast<HANDLE>(handle));
+  return 0;
+}
+
 // Another program (a scanner, an indexer, the host) holding the file open refuses the
-// replace: it is tried for about a second, then the file is written in place.
+// replace: it is tried for about a second, then the file is written in place. One that
+// lets go within the second has the replace go through: only the retry can write it,
+// since that program lets no one else write the file while it holds it.
 TEST_F(JwwWriterTest, RefusedReplace) {
   struct TCase {
     const char* Name;
     DWORD Share;  // how the other program opened the file
-    bool Saved;
+    bool LetsGo;  // after about 200 ms
+    TJwwSaveResult Result;
     const char* After;
   } cases[] = {
-      {"others may write: written in place", FILE_SHARE_READ | FILE_SHARE_WRITE, true, "lg0\r\n"},
-      {"nothing may change it: left as it was", FILE_SHARE_READ, false, "the host's own input"},
+      {"others may write: written in place", FILE_SHARE_READ | FILE_SHARE_WRITE, false,
+       TJwwSaveResult::Saved, "lg0\r\n"},
+      {"nothing may change it: left as it was", FILE_SHARE_READ, false, TJwwSaveResult::InUse,
+       "the host's own input"},
+      {"a refused replace on Windows is retried", FILE_SHARE_READ, true, TJwwSaveResult::Saved,
+       "lg0\r\n"},
   };
   const fs::path path = dir_ / "JWC_TEMP.TXT";
   for (const TCase& c : cases) {
@@ -419,10 +587,17 @@ TEST_F(JwwWriterTest, RefusedReplace) {
     HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, c.Share, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    HANDLE closer = nullptr;
+    if (c.LetsGo) closer = CreateThread(nullptr, 0, CloseLater, other, 0, nullptr);
     FillBuffer({"lg0"});
-    const bool saved = SaveJwwFile(path);
-    CloseHandle(other);
-    EXPECT_EQ(saved, c.Saved);
+    const TJwwSaveResult saved = WriteJwwFile(path);
+    if (closer != nullptr) {
+      WaitForSingleObject(closer, INFINITE);
+      CloseHandle(closer);
+    } else {
+      CloseHandle(other);
+    }
+    EXPECT_EQ(saved, c.Result);
     EXPECT_EQ(ReadBytes(path), c.After);
     EXPECT_EQ(Names(dir_), Listing{"JWC_TEMP.TXT"});
   }

@@ -36,6 +36,7 @@ inline void RunIn(const TTempDir& dir, const std::function<void(TForm1&)>& act,
   hl::SetDriver([&act](Toolkit::TForm& form) { act(static_cast<TForm1&>(form)); });
   EXPECT_EQ(RunTreeApp(), 0);
   hl::SetDriver({});
+  hl::SetAsker({});
 }
 
 inline std::vector<std::string> SplitCrLf(std::string_view bytes) {

@@ -10,10 +10,13 @@
 #include "MyFunc/MyFunc.h"
 #include "TreeHarness.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #endif
 
@@ -318,7 +321,185 @@ TEST(TreeRun, FileReadOnlyInPartDrawsNothing) {
 #endif
 }
 
+// The exchange file cannot be written when the dialog closes: the person is told the
+// cause, what to do, and what the host will find; settings that cannot be stored are
+// not spoken of. Root ignores permission bits, so those rows run as nobody.
+TEST(TreeRun, WriteFailuresAreTold) {
+  enum TAfter { NoFile, HostsOwn, Tree };
+  struct TCase {
+    const char* Name;
+    rlim_t Cap;  // the largest file the run may write; RLIM_INFINITY for no limit
+    bool FolderInPlace, FolderReadOnly, FileReadOnly;
+    Unit1::TRunEnd End;
+    std::vector<const char*> Said;  // in the one message; none for no message
+    TAfter After;
+  } cases[] = {
+      {"the drive is full",
+       0,
+       false,
+       false,
+       false,
+       Unit1::TRunEnd::NoSpace,
+       {"空き容量が足りない", "空きを作って", "JWC_TEMP.TXT は残らない"},
+       NoFile},
+      {"the folder and the file read-only",
+       RLIM_INFINITY,
+       false,
+       true,
+       true,
+       Unit1::TRunEnd::NotWritable,
+       {"読み取り専用", "書き込めるフォルダーにツールを置いて", "元の内容のまま"},
+       HostsOwn},
+      {"the folder read-only, the file writable: written in place",
+       RLIM_INFINITY,
+       false,
+       true,
+       false,
+       Unit1::TRunEnd::Done,
+       {},
+       Tree},
+      {"a folder in place of the file",
+       RLIM_INFINITY,
+       true,
+       false,
+       false,
+       Unit1::TRunEnd::WriteFailed,
+       {"JWC_TEMP.TXT という名前のフォルダー", "何も渡りません"},
+       NoFile},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir, out;
+    // Nobody must reach both folders, and write the report.
+    for (const fs::path& p : {dir.Path().parent_path(), out.Path().parent_path()})
+      fs::permissions(p, fs::perms(0755));
+    fs::permissions(out.Path(), fs::perms::all);
+    const fs::path report = out.Path() / "report";
+    if (c.FolderInPlace) {
+      fs::create_directory(dir.Exchange());
+    } else {
+      WriteBytes(dir.Exchange(), Fixture("host.txt"));
+      fs::permissions(dir.Exchange(), fs::perms(c.FileReadOnly ? 0444 : 0666));
+    }
+    if (c.FolderReadOnly) fs::permissions(dir.Path(), fs::perms(0555));
+    const bool asNobody = c.FolderReadOnly && geteuid() == 0;
+    const int status = ChildProcess::Run([&] {
+      if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0)) return 9;
+      rlimit saved{};
+      getrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit cap = saved;
+      cap.rlim_cur = c.Cap;
+      if (setrlimit(RLIMIT_FSIZE, &cap) != 0) return 8;
+      RunIn(dir, [](TForm1&) { hl::PressEnter(); });
+      setrlimit(RLIMIT_FSIZE, &saved);
+      std::string said = std::to_string(static_cast<int>(Unit1::RunEnd));
+      for (const std::string& m : hl::LastRun().Messages) said += '\x1e' + m;
+      for (const std::string& q : hl::LastRun().Questions) said += "\x1eQ" + q;
+      WriteBytes(report, said);
+      return 0;
+    });
+    fs::permissions(dir.Path(), fs::perms(0755));
+    EXPECT_EQ(ChildProcess::Ending(status), "exit 0");
+    const std::string said = ReadBytes(report);
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+      const std::size_t end = said.find('\x1e', at);
+      parts.push_back(said.substr(at, end - at));
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    EXPECT_EQ(parts[0], std::to_string(static_cast<int>(c.End)));
+    ASSERT_EQ(parts.size(), c.Said.empty() ? 1u : 2u) << said;
+    for (const char* words : c.Said) EXPECT_NE(parts[1].find(words), std::string::npos) << words;
+    if (parts.size() > 1) {
+      EXPECT_NE(parts[1].find("JWC_TEMP.TXT"), std::string::npos);
+    }
+    std::error_code ec;
+    switch (c.After) {
+      case NoFile:
+        EXPECT_FALSE(fs::is_regular_file(dir.Exchange(), ec));
+        break;
+      case HostsOwn:
+        EXPECT_EQ(ReadBytes(dir.Exchange()), Fixture("host.txt"));
+        break;
+      case Tree:
+        EXPECT_EQ(ReadBytes(dir.Exchange()).substr(0, kAttrs.size()), kAttrs);
+        break;
+    }
+    for (const std::string& name : Names(dir.Path())) {
+      EXPECT_EQ(name.find(".~"), std::string::npos) << name << ": a temporary file was left";
+    }
+  }
+}
+
 #endif  // !_WIN32
+
+#ifdef _WIN32
+
+// Another program holds the host's file and shares it with no one, when the run starts
+// or when it writes: the person is asked whether to try again. Retry, once that
+// program has let go, goes on as if nothing had happened; Cancel ends, and the host
+// keeps its own file, as the question said it would.
+TEST(TreeRun, FileInUseIsAskedAbout) {
+  enum TWhen { AtStart, AtWrite };
+  struct TCase {
+    const char* Name;
+    TWhen When;
+    bool Retry;
+    const char* Asked;  // words of the question
+    bool Drawn;         // else the host's own file is left
+  } cases[] = {
+      {"held at the start, Cancel", AtStart, false, "読み込めません", false},
+      {"held at the start, let go, Retry", AtStart, true, "読み込めません", true},
+      {"held at the write, Cancel", AtWrite, false, "書き込めません", false},
+      {"held at the write, let go, Retry", AtWrite, true, "書き込めません", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    WriteBytes(dir.Exchange(), Fixture("host.txt"));
+    HANDLE held = INVALID_HANDLE_VALUE;
+    auto hold = [&] {
+      held = CreateFileW(dir.Exchange().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    };
+    auto letGo = [&] {
+      if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+      held = INVALID_HANDLE_VALUE;
+    };
+    if (c.When == AtStart) hold();
+    hl::SetAsker([&](std::string_view) {
+      if (c.Retry) letGo();
+      return c.Retry;
+    });
+    RunIn(dir, [&](TForm1&) {
+      if (c.When == AtWrite) hold();
+      hl::PressEnter();
+    });
+    letGo();
+    ASSERT_EQ(hl::LastRun().Questions.size(), 1u);
+    const std::string& asked = hl::LastRun().Questions[0];
+    EXPECT_NE(asked.find(c.Asked), std::string::npos) << asked;
+    EXPECT_NE(asked.find("別のプログラムが使用中"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("［再試行］"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("元の内容のまま"), std::string::npos) << asked;
+    EXPECT_TRUE(hl::LastRun().Messages.empty());
+    EXPECT_EQ(hl::LastRun().Shown, c.When == AtWrite || c.Retry);
+    EXPECT_EQ(Unit1::RunEnd, c.Retry ? Unit1::TRunEnd::Done : Unit1::TRunEnd::InUse);
+    if (c.Drawn) {
+      EXPECT_EQ(ReadBytes(dir.Exchange()).substr(0, kAttrs.size()), kAttrs);
+    } else {
+      EXPECT_EQ(ReadBytes(dir.Exchange()), Fixture("host.txt"));
+    }
+    for (const std::string& name : Names(dir.Path())) {
+      EXPECT_EQ(name.find(".~"), std::string::npos) << name << ": a temporary file was left";
+    }
+  }
+}
+
+#endif  // _WIN32
 
 // A person who walks away: Run still returns, and since the form never closed the
 // host's file is left as it was.

@@ -210,6 +210,10 @@ TPoint CursorPos();
 // returns once it has been acknowledged.
 void ShowMessage(std::string_view text);
 
+// Asks the person at the screen, under the application's title, whether to try again
+// what another program is keeping from us: true for Retry, false for Cancel.
+bool AskRetry(std::string_view text);
+
 // ---- Shared by both backends (Toolkit.cpp) ---------------------------------------
 
 // The form's focusable controls (edits, radio buttons, buttons) in tab order: the

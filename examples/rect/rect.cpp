@@ -33,7 +33,8 @@ bool Run() {
   const std::filesystem::path file = ProgramDir() / "JWC_TEMP.TXT";
   ResetJwwData();
   // A missing file picks no points; half a file must not be drawn from: "hq" both.
-  const bool whole = ReadJwwFile(file) != TJwwLoadResult::Failed;
+  const TJwwLoadResult read = ReadJwwFile(file);
+  const bool whole = read == TJwwLoadResult::Loaded || read == TJwwLoadResult::NoFile;
   const TJwwHpPoint& a = HpPoints[1];
   const TJwwHpPoint& b = HpPoints[2];
   if (whole && a.Picked && b.Picked) {

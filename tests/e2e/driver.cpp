@@ -2,7 +2,8 @@
 // its window, reads its controls, types and presses keys, and waits for it to end.
 //
 //   driver SCENARIO EXE CWD [ARGS...]
-//   driver held EXE CWD EXCHANGE_FILE
+//   driver held EXE CWD EXCHANGE_FILE start|write retry|cancel [SCREENSHOT.bmp]
+//   driver held-headless TREE_HEADLESS_EXE CWD EXCHANGE_FILE FOLDER
 //
 // Prints one line per check ("ok ..." or "FAIL ..."), exits 0 when all passed.
 // Every wait is bounded; a tree.exe that does not end is terminated.
@@ -157,8 +158,8 @@ bool Launch(Run& run, const std::wstring& exe, const std::wstring& cwd) {
   return true;
 }
 
-bool Start(Run& run, const std::wstring& exe, const std::wstring& cwd) {
-  if (!Launch(run, exe, cwd)) return false;
+// Waits for the launched program's dialog and finds its controls.
+bool Attach(Run& run) {
   const bool found = WaitFor(
       [&] {
         EnumWindows(FindForm, reinterpret_cast<LPARAM>(&run));
@@ -185,6 +186,10 @@ bool Start(Run& run, const std::wstring& exe, const std::wstring& cwd) {
     }
   }
   return true;
+}
+
+bool Start(Run& run, const std::wstring& exe, const std::wstring& cwd) {
+  return Launch(run, exe, cwd) && Attach(run);
 }
 
 void Finish(Run& run, DWORD ms = 10000) {
@@ -469,10 +474,10 @@ void Stored(Run& run, const std::vector<std::wstring>& v) {
   Click(run.Get("Button1"));
 }
 
-// The host's file held open by another program that shares nothing: tree.exe cannot
-// read it, says so under the application's title instead of showing the dialog, and
-// ends once the box is answered. The file is let go before that, so the closing write
-// has its way.
+// The host's file held open by another program that shares nothing, when tree.exe
+// starts or when it writes: it says so under the application's title and asks whether
+// to try again (再試行 / キャンセル). Retry after the other program has let go goes on
+// as if nothing had happened; Cancel ends, leaving the host its own file.
 struct Box {
   DWORD pid;
   HWND hwnd = nullptr;
@@ -489,21 +494,15 @@ BOOL CALLBACK FindBox(HWND h, LPARAM lp) {
   return TRUE;
 }
 
-bool Says(HWND box, const std::wstring& text) {
+// A control of the box of the class whose text holds `part`.
+HWND ChildWith(HWND box, const wchar_t* cls, const std::wstring& part) {
   for (HWND h : Descendants(box))
-    if (_wcsicmp(ClassOf(h).c_str(), L"Static") == 0 && TextOf(h) == text) return true;
-  return false;
+    if (_wcsicmp(ClassOf(h).c_str(), cls) == 0 && TextOf(h).find(part) != std::wstring::npos)
+      return h;
+  return nullptr;
 }
 
-int Held(const std::wstring& exe, const std::wstring& cwd, const std::wstring& file) {
-  HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  Check(held != INVALID_HANDLE_VALUE, "JWC_TEMP.TXT held open, shared with no one");
-  Run run;
-  if (!Launch(run, exe, cwd)) {
-    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-    return 1;
-  }
+HWND AwaitBox(const Run& run) {
   Box box{run.pi.dwProcessId};
   WaitFor(
       [&] {
@@ -512,29 +511,137 @@ int Held(const std::wstring& exe, const std::wstring& cwd, const std::wstring& f
       },
       15000);
   Check(box.hwnd != nullptr, "the message box appears");
-  if (box.hwnd) {
-    Check(TextOf(box.hwnd) == L"Vexmor－ツリー線",
-          "the box is titled Vexmor－ツリー線 (got " + Utf8(TextOf(box.hwnd)) + ")");
-    Check(Says(box.hwnd, L"JWC_TEMP.TXT を最後まで読み込めなかったため、作図しませんでした。"),
-          "the box says the file could not be read to its end");
-    EnumWindows(FindForm, reinterpret_cast<LPARAM>(&run));
-    Check(run.form == nullptr, "the dialog is not shown with the box");
-  }
+  return box.hwnd;
+}
+
+HANDLE Hold(const std::wstring& file) {
+  HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  Check(held != INVALID_HANDLE_VALUE, "JWC_TEMP.TXT held open, shared with no one");
+  return held;
+}
+
+void LetGo(HANDLE& held) {
   if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-  if (box.hwnd) {
-    Check(Foreground(box.hwnd), "the box is in the foreground");
-    Press(VK_RETURN);
-    Check(WaitFor([&] { return !IsWindow(box.hwnd); }, 5000), "Enter closes the box");
-    // Nor afterwards: the run ends without asking anything.
-    WaitFor(
-        [&] {
-          EnumWindows(FindForm, reinterpret_cast<LPARAM>(&run));
-          return run.form != nullptr || !run.Alive();
-        },
-        10000);
-    Check(run.form == nullptr, "the dialog is not shown after the box");
+  held = INVALID_HANDLE_VALUE;
+}
+
+// The screen as a 24-bit BMP: what the person saw.
+void SaveScreen(const std::wstring& path) {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  BITMAPINFOHEADER bi{};
+  bi.biSize = sizeof bi;
+  bi.biWidth = w;
+  bi.biHeight = h;
+  bi.biPlanes = 1;
+  bi.biBitCount = 24;
+  const DWORD row = static_cast<DWORD>((w * 3 + 3) & ~3);
+  std::vector<char> pixels(static_cast<size_t>(row) * static_cast<size_t>(h));
+  GetDIBits(mem, bmp, 0, static_cast<UINT>(h), pixels.data(), reinterpret_cast<BITMAPINFO*>(&bi),
+            DIB_RGB_COLORS);
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof bi;
+  fh.bfSize = fh.bfOffBits + static_cast<DWORD>(pixels.size());
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD put = 0;
+  if (f != INVALID_HANDLE_VALUE) {
+    WriteFile(f, &fh, sizeof fh, &put, nullptr);
+    WriteFile(f, &bi, sizeof bi, &put, nullptr);
+    WriteFile(f, pixels.data(), static_cast<DWORD>(pixels.size()), &put, nullptr);
+    CloseHandle(f);
+  }
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+}
+
+// WHEN: start (held before tree.exe starts) or write (held once the dialog is up, then
+// OK); ANSWER: retry (the file let go first) or cancel. SHOT: a BMP of the box, or "".
+int Held(const std::wstring& exe, const std::wstring& cwd, const std::wstring& file,
+         const std::wstring& when, const std::wstring& answer, const std::wstring& shot) {
+  const bool atStart = when == L"start";
+  const bool retry = answer == L"retry";
+  HANDLE held = INVALID_HANDLE_VALUE;
+  Run run;
+  if (atStart) {
+    held = Hold(file);
+    if (!Launch(run, exe, cwd)) {
+      LetGo(held);
+      return 1;
+    }
+  } else {
+    if (!Start(run, exe, cwd)) {
+      if (run.pi.hProcess) Finish(run, 0);
+      return 1;
+    }
+    held = Hold(file);
+    // Posted: the click runs the write, which waits a second and then asks.
+    PostMessageW(run.Get("Button1"), BM_CLICK, 0, 0);
+  }
+  const HWND box = AwaitBox(run);
+  if (box) {
+    Check(TextOf(box) == L"Vexmor－ツリー線",
+          "the box is titled Vexmor－ツリー線 (got " + Utf8(TextOf(box)) + ")");
+    const std::wstring says =
+        atStart ? L"JWC_TEMP.TXT は別のプログラムが使用中のため、読み込めません。"
+                : L"JWC_TEMP.TXT は別のプログラムが使用中のため、書き込めません。";
+    Check(ChildWith(box, L"Static", says) != nullptr, "the box says: " + Utf8(says));
+    Check(ChildWith(box, L"Static", L"［再試行］を押してください") != nullptr,
+          "the box says to press Retry once the other program has let go");
+    Check(ChildWith(box, L"Static", L"元の内容のまま") != nullptr,
+          "the box says the host keeps its own file on Cancel");
+    const HWND retryButton = ChildWith(box, L"Button", L"再試行");
+    const HWND cancelButton = ChildWith(box, L"Button", L"キャンセル");
+    int buttons = 0;
+    for (HWND h : Descendants(box)) buttons += _wcsicmp(ClassOf(h).c_str(), L"Button") == 0;
+    Check(retryButton && cancelButton && buttons == 2,
+          "the box has two buttons, 再試行 and キャンセル (" + std::to_string(buttons) + ")");
+    if (atStart) {
+      EnumWindows(FindForm, reinterpret_cast<LPARAM>(&run));
+      Check(run.form == nullptr, "the dialog is not shown with the box");
+    }
+    if (!shot.empty()) SaveScreen(shot);
+    if (retry) LetGo(held);
+    Click(retry ? retryButton : cancelButton);
+    Check(WaitFor([&] { return !IsWindow(box); }, 5000), "the box closes");
+    if (retry && atStart && Attach(run)) Click(run.Get("Button1"));
   }
   Finish(run);
+  LetGo(held);
+  return g_failures == 0 ? 0 : 1;
+}
+
+// tree_headless.exe on a file held throughout: it tries for the library's second at
+// the read and at the write, asks no one, and exits with 6.
+int HeldHeadless(const std::wstring& exe, const std::wstring& cwd, const std::wstring& file,
+                 const std::wstring& dir) {
+  HANDLE held = Hold(file);
+  std::wstring cmd = L"\"" + exe + L"\" \"" + dir + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  const bool started = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      cwd.c_str(), &si, &pi) != 0;
+  Check(started, "tree_headless.exe starts");
+  if (started) {
+    const bool ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
+    Check(ended, "tree_headless.exe ends");
+    DWORD code = 0;
+    if (!ended) TerminateProcess(pi.hProcess, 1);
+    GetExitCodeProcess(pi.hProcess, &code);
+    Check(code == 6, "exit code 6 (got " + std::to_string(code) + ")");
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  LetGo(held);
   return g_failures == 0 ? 0 : 1;
 }
 
@@ -574,8 +681,14 @@ int wmain(int argc, wchar_t** argv) {
                                       " (found at " + std::to_string(at.x) + "," +
                                       std::to_string(at.y) + ")");
   if (scenario == L"held") {
-    if (args.size() == 1) return Held(argv[2], argv[3], args[0]);
-    Check(false, "held takes the exchange file's path");
+    if (args.size() >= 3)
+      return Held(argv[2], argv[3], args[0], args[1], args[2], args.size() > 3 ? args[3] : L"");
+    Check(false, "held takes the exchange file's path, start or write, retry or cancel");
+    return 1;
+  }
+  if (scenario == L"held-headless") {
+    if (args.size() == 2) return HeldHeadless(argv[2], argv[3], args[0], args[1]);
+    Check(false, "held-headless takes the exchange file's path and the folder");
     return 1;
   }
 

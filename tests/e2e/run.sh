@@ -7,6 +7,7 @@
 # --prefix   a Wine prefix to create once and reuse (default: a temporary one)
 # --headless app/tree_headless of a native build: the typed runs are then compared
 #            with its output as well as with tests/fixtures/runs/typed-runs.txt
+# --shots    a folder for pictures of the screen with each message box
 # Each case runs in a fresh folder holding tree.exe and the fixture exchange file.
 # Prints "N passed, N failed"; exits 1 on any failure, 77 when this Wine cannot run
 # the program (a 32-bit one without 32-bit Wine).
@@ -14,15 +15,16 @@ set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 fixtures="$here/../fixtures/runs"
-prefix= headless=
+prefix= headless= shots=
 while [ $# -gt 2 ]; do
   case $1 in
     --prefix) prefix=$2; shift 2 ;;
     --headless) headless=$2; shift 2 ;;
+    --shots) shots=$2; shift 2 ;;
     *) break ;;
   esac
 done
-[ $# -eq 2 ] || { echo "usage: $0 [--prefix DIR] [--headless PATH] TREE_EXE DRIVER_EXE" >&2; exit 2; }
+[ $# -eq 2 ] || { echo "usage: $0 [--prefix DIR] [--headless PATH] [--shots DIR] TREE_EXE DRIVER_EXE" >&2; exit 2; }
 tree_exe=$(realpath "$1")
 driver_exe=$(realpath "$2")
 for f in "$tree_exe" "$driver_exe"; do [ -f "$f" ] || { echo "missing: $f" >&2; exit 2; }; done
@@ -79,7 +81,7 @@ new_case() {
 drive() {
   local scenario=$1; shift
   local exe_win cwd_win log="$work/driver.log"
-  exe_win=$(vt_winpath "$case_dir/tree.exe")
+  exe_win=$(vt_winpath "${drive_exe:-$case_dir/tree.exe}")
   cwd_win=$(vt_winpath "${run_cwd:-$case_dir}")
   LANG=$VT_WINE_LANG LC_ALL=$VT_WINE_LANG timeout -k 5 60 "$VT_WINE" "$driver_exe" \
     "$scenario" "$exe_win" "$cwd_win" "$@" </dev/null >"$log" 2>/dev/null
@@ -88,6 +90,8 @@ drive() {
   grep -v '^ok\|^pid' "$log" | sed 's/^/  /'
   if [ "$scenario" = held ]; then
     grep -q '^ok the message box appears' "$log" || fail "the message box never appeared"
+  elif [ "$scenario" = held-headless ]; then
+    grep -q '^ok exit code 6' "$log" || fail "tree_headless.exe did not exit with 6"
   else
     grep -q '^ok the dialog appears' "$log" || fail "the dialog never appeared"
   fi
@@ -169,12 +173,37 @@ drive invalid
 expect_hq; expect_no_settings
 end_case
 
-# ---- The host's file held open by another program ----
-new_case held-file
-drive held "$(vt_winpath "$case_dir/JWC_TEMP.TXT")"
-expect_hq; expect_no_settings
-[ -z "$(find "$case_dir" -name 'JWC_TEMP.TXT.~*')" ] || fail "a temporary file was left behind"
-end_case
+# ---- The host's file held open by another program, at the start or at the write ----
+expect_no_temp() {
+  [ -z "$(find "$case_dir" -name 'JWC_TEMP.TXT.~*')" ] || fail "a temporary file was left behind"
+}
+for when in start write; do
+  for answer in retry cancel; do
+    new_case "held-$when-$answer"
+    drive held "$(vt_winpath "$case_dir/JWC_TEMP.TXT")" $when $answer "$(vt_winpath "$work/box.bmp")"
+    if [ $answer = retry ]; then
+      expect_run defaults
+    else
+      cmp -s "$fixtures/host.txt" "$case_dir/JWC_TEMP.TXT" || fail "the host's own file was not left as it was"
+      [ $when = write ] || expect_no_settings
+    fi
+    expect_no_temp
+    if [ -n "$shots" ] && [ -f "$work/box.bmp" ]; then
+      mkdir -p "$shots"
+      convert "$work/box.bmp" "$shots/held-$when-$answer.png" 2>/dev/null || cp "$work/box.bmp" "$shots/held-$when-$answer.bmp"
+    fi
+    rm -f "$work/box.bmp"
+    end_case
+  done
+done
+headless_exe="$(dirname "$tree_exe")/tree_headless.exe"
+if [ -f "$headless_exe" ]; then
+  new_case held-headless
+  drive_exe=$headless_exe drive held-headless "$(vt_winpath "$case_dir/JWC_TEMP.TXT")" "$(vt_winpath "$case_dir")"
+  cmp -s "$fixtures/host.txt" "$case_dir/JWC_TEMP.TXT" || fail "the host's own file was not left as it was"
+  expect_no_settings; expect_no_temp
+  end_case
+fi
 
 # pointer_at X Y: moves the X pointer and waits until the server reports it there, so
 # that tree.exe finds it there whenever it asks, and not only the driver.

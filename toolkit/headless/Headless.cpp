@@ -29,6 +29,7 @@ struct TControlState {
 Headless::TScreen gScreen;
 Headless::TDriver gDriver;
 Headless::TRunRecord gRun;
+Headless::TAsker gAsker;
 TForm* gRunning = nullptr;
 std::unordered_map<const TForm*, TFormState> gForms;
 std::unordered_map<const TControl*, TControlState> gControls;
@@ -291,9 +292,18 @@ void ShowMessage(std::string_view text) {
   gRun.Messages.emplace_back(text);
 }
 
+bool AskRetry(std::string_view text) {
+  gRun.Questions.emplace_back(text);
+  return gAsker ? gAsker(text) : false;
+}
+
 // ---- Test face ------------------------------------------------------------------
 
 namespace Headless {
+
+void SetAsker(TAsker asker) {
+  gAsker = std::move(asker);
+}
 
 void SetScreen(TScreen screen) {
   gScreen = std::move(screen);

@@ -32,13 +32,20 @@ TScreen& Screen();
 using TDriver = std::function<void(TForm& form)>;
 void SetDriver(TDriver driver);  // kept for every later run until replaced
 
+// The person's answer to each AskRetry, scripted by a test (which may act first, as
+// the person would: close the other program): true for Retry. Kept for every later
+// run until replaced; with none, every question is answered Cancel.
+using TAsker = std::function<bool(std::string_view text)>;
+void SetAsker(TAsker asker);
+
 // What the last Run() saw.
 struct TRunRecord {
-  bool Shown = false;                 // OnShow ran and the form became visible
-  bool Closed = false;                // the form was closed before the driver returned
-  int CloseCount = 0;                 // OnClose calls
-  std::string Title;                  // the application title at Run()
-  std::vector<std::string> Messages;  // ShowMessage texts, in order
+  bool Shown = false;                  // OnShow ran and the form became visible
+  bool Closed = false;                 // the form was closed before the driver returned
+  int CloseCount = 0;                  // OnClose calls
+  std::string Title;                   // the application title at Run()
+  std::vector<std::string> Messages;   // ShowMessage texts, in order
+  std::vector<std::string> Questions;  // AskRetry texts, in order
 };
 const TRunRecord& LastRun();
 

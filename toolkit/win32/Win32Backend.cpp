@@ -645,4 +645,10 @@ void ShowMessage(std::string_view text) {
                 MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
+bool AskRetry(std::string_view text) {
+  return ::MessageBoxW(AppWindow().Get(), Widen(text).c_str(), Widen(Application().Title()).c_str(),
+                       MB_RETRYCANCEL | MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND) ==
+         IDRETRY;
+}
+
 }  // namespace Toolkit

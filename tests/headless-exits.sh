@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# How tree_headless ends, by its exit code and what it leaves the host: a usage error,
+# values the dialog refuses (a full-width digit is refused by every build, whatever
+# the system's code page), a folder with a Japanese name, and the exchange file that
+# cannot be written (a folder at its name; natively also a full drive, through a file
+# size limit, and a folder and file that may not be written).
+#   tests/headless-exits.sh RUNNER          (a native tree_headless)
+#   tests/headless-exits.sh "WINE tree_headless.exe"
+# Exits 77 (skipped) when this Wine cannot run the program.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+[ $# -eq 1 ] || { echo "usage: $0 RUNNER" >&2; exit 2; }
+read -r -a runner <<<"$1"
+wine=0
+if [ "${#runner[@]}" -gt 1 ]; then
+  wine=1
+  # shellcheck source=e2e/wine-env.sh
+  . "$here/e2e/wine-env.sh"
+  if vt_cannot_run "${runner[-1]}"; then echo "skipped: this Wine cannot run ${runner[-1]}"; exit 77; fi
+fi
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+passed=0 failed=0
+
+# check NAME WANT_EXIT DIR ARGS...: runs the runner on DIR (a Z: path under Wine); the
+# standard error goes to DIR.err. A non-ASCII argument reaches Wine through UTF-8.
+status=0
+run() {
+  local dir=$1
+  shift
+  [ $wine -eq 1 ] && dir="Z:$dir"
+  LC_ALL=C.UTF-8 timeout 120 "${runner[@]}" "$dir" "$@" >/dev/null 2>"$work/err"
+  status=$?
+}
+verdict() {
+  local name=$1 ok=$2
+  if [ "$ok" -eq 1 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name: exit $status"
+    sed 's/^/  /' "$work/err"
+  fi
+}
+host() {
+  mkdir -p "$1"
+  cp "$here/fixtures/runs/host.txt" "$1/JWC_TEMP.TXT"
+}
+is_hq() { [ "$(od -An -c "$1" 2>/dev/null | tr -d ' \n')" = 'hq\r\n' ]; }
+
+LC_ALL=C.UTF-8 timeout 60 "${runner[@]}" >/dev/null 2>"$work/err"
+status=$?
+verdict "no arguments" $([ $status -eq 2 ] && echo 1 || echo 0)
+
+run "$work/missing"
+verdict "not a directory" $([ $status -eq 2 ] && echo 1 || echo 0)
+
+d="$work/full-width"
+host "$d"
+run "$d" "５" 30 0.5
+verdict "a full-width digit is refused" $([ $status -eq 1 ] && is_hq "$d/JWC_TEMP.TXT" && [ ! -e "$d/tree.dat" ] && echo 1 || echo 0)
+
+d="$work/表 ソ 木"
+host "$d"
+run "$d" 3 30 0.5
+verdict "a folder with a Japanese name" $([ $status -eq 0 ] && [ "$(head -c 3 "$d/JWC_TEMP.TXT")" = lg2 ] &&
+  [ -f "$d/tree.dat" ] && echo 1 || echo 0)
+
+d="$work/folder-at-the-name"
+mkdir -p "$d/JWC_TEMP.TXT"
+run "$d"
+verdict "a folder at the exchange file's name" $([ $status -eq 7 ] && grep -q 'JWC_TEMP.TXT' "$work/err" &&
+  [ -d "$d/JWC_TEMP.TXT" ] && echo 1 || echo 0)
+
+if [ $wine -eq 0 ]; then
+  d="$work/full-drive"
+  host "$d"
+  # SIGXFSZ ignored, as a full drive does not kill: the write fails instead. The limit
+  # holds for standard error too, unless it is a pipe.
+  { (trap '' XFSZ; ulimit -f 0 && exec timeout 60 "${runner[@]}" "$d" >/dev/null); } 2>&1 | cat >"$work/err"
+  status=${PIPESTATUS[0]}
+  verdict "no space left (a file-size limit)" $([ $status -eq 4 ] && [ ! -e "$d/JWC_TEMP.TXT" ] &&
+    grep -q '空き容量' "$work/err" && echo 1 || echo 0)
+
+  # Root may write anything: the run is made as nobody.
+  d="$work/read-only"
+  host "$d"
+  chmod 0444 "$d/JWC_TEMP.TXT"
+  chmod 0555 "$d"
+  as=()
+  [ "$(id -u)" -eq 0 ] && as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 0755 "$work"
+  # A copy that nobody may run, wherever the build lies.
+  install -m 0755 "${runner[0]}" "$work/runner"
+  LC_ALL=C.UTF-8 timeout 60 "${as[@]}" "$work/runner" "$d" >/dev/null 2>"$work/err"
+  status=$?
+  verdict "the folder and the file read-only" $([ $status -eq 5 ] &&
+    cmp -s "$here/fixtures/runs/host.txt" "$d/JWC_TEMP.TXT" && grep -q '読み取り専用' "$work/err" && echo 1 || echo 0)
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
