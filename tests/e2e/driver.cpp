@@ -474,6 +474,74 @@ void Stored(Run& run, const std::vector<std::wstring>& v) {
   Click(run.Get("Button1"));
 }
 
+// A picture of the screen as the X server holds it, taken by run.sh: the driver asks
+// with "snap NAME FRAMED" (FRAMED: the button that must show the default frame) and
+// goes on once DIR\NAME.png is there. The paints of the last step are let through
+// first.
+void Snap(const Run& run, const std::wstring& dir, const std::string& name, const char* framed) {
+  RedrawWindow(run.form, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(150);
+  for (const char* button : {"Button1", "Button2"}) {
+    const bool def =
+        (GetWindowLongPtrW(run.Get(button), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    const bool want = std::strcmp(button, framed) == 0;
+    Check(def == want, name + ": " + button + (want ? " has" : " lacks") + " BS_DEFPUSHBUTTON");
+  }
+  std::printf("snap %s %s\n", name.c_str(), framed);
+  std::fflush(stdout);
+  const std::wstring png = dir + L"\\" + std::wstring(name.begin(), name.end()) + L".png";
+  Check(WaitFor([&] { return GetFileAttributesW(png.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000),
+        name + ": screenshot taken");
+}
+
+void ClickAt(const Run& run, const char* name) {
+  RECT r;
+  GetWindowRect(run.Get(name), &r);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, in, sizeof(INPUT));
+  WaitFor([&] { return run.Focus() == run.Get(name); }, 3000);
+  Check(run.Focus() == run.Get(name),
+        std::string("a click gives ") + name + " the focus (on " + run.NameOf(run.Focus()) + ")");
+}
+
+// Edit3's left border, which RadioButton2 overlaps by a pixel, and the default frame
+// as the focus goes round by Tab and by clicks. run.sh reads the pictures: it needs
+// the screen rectangles first.
+void Frames(Run& run, const std::wstring& dir) {
+  Check(Foreground(run.form), "the dialog is in the foreground");
+  WaitFor([&] { return run.Focus() == run.Get("Edit1"); }, 3000);
+  Check(run.Focus() == run.Get("Edit1"), "the focus starts in Edit1");
+  for (const char* name : {"Edit1", "Edit3", "Button1", "Button2"}) {
+    RECT r;
+    GetWindowRect(run.Get(name), &r);
+    std::printf("rect %s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
+  }
+  RECT f;
+  GetWindowRect(run.form, &f);
+  std::printf("rect form %ld %ld %ld %ld\n", f.left, f.top, f.right, f.bottom);
+  Snap(run, dir, "open", "Button1");
+  RedrawWindow(run.Get("RadioButton2"), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  Snap(run, dir, "radio2-repainted", "Button1");
+  for (const char* next :
+       {"Edit2", "Button1", "Button2", "RadioButton1", "Edit3", "Edit4", "Edit1"}) {
+    FocusStep(run, VK_TAB, false, next);
+    Snap(run, dir, std::string("tab-") + next,
+         std::strcmp(next, "Button2") == 0 ? "Button2" : "Button1");
+  }
+  // From Cancel by the mouse: the frame must come back to OK.
+  for (const char* next : {"Edit2", "Button1", "Button2"}) FocusStep(run, VK_TAB, false, next);
+  for (const char* target : {"Edit3", "RadioButton2", "RadioButton1"}) {
+    ClickAt(run, target);
+    Snap(run, dir, std::string("click-") + target, "Button1");
+  }
+  Press(VK_ESCAPE);
+}
+
 // The host's file held open by another program that shares nothing, when tree.exe
 // starts or when it writes: it says so under the application's title and asks whether
 // to try again (再試行 / キャンセル). Retry after the other program has let go goes on
@@ -707,6 +775,8 @@ int wmain(int argc, wchar_t** argv) {
     Invalid(run);
   } else if (scenario == L"place") {
     Placement(run, cx, cy);
+  } else if (scenario == L"frames" && args.size() == 1) {
+    Frames(run, args[0]);
   } else if (scenario == L"stored") {
     Stored(run, args);
   } else if (scenario == L"show") {

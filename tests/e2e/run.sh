@@ -2,12 +2,13 @@
 # End-to-end runs of tree.exe under Wine in Xvfb, driven by driver.exe as a person
 # would. Builds nothing: takes the built programs.
 #
-#   tests/e2e/run.sh [--prefix DIR] [--headless PATH] TREE_EXE DRIVER_EXE
+#   tests/e2e/run.sh [--prefix DIR] [--headless PATH] [--shots DIR] TREE_EXE DRIVER_EXE
 #
 # --prefix   a Wine prefix to create once and reuse (default: a temporary one)
 # --headless app/tree_headless of a native build: the typed runs are then compared
 #            with its output as well as with tests/fixtures/runs/typed-runs.txt
-# --shots    a folder for pictures of the screen with each message box
+# --shots    a folder that keeps the pictures of the screen: the dialog the frames case
+#            checks, and each message box
 # Each case runs in a fresh folder holding tree.exe and the fixture exchange file.
 # Prints "N passed, N failed"; exits 1 on any failure, 77 when this Wine cannot run
 # the program (a 32-bit one without 32-bit Wine).
@@ -84,10 +85,16 @@ drive() {
   exe_win=$(vt_winpath "${drive_exe:-$case_dir/tree.exe}")
   cwd_win=$(vt_winpath "${run_cwd:-$case_dir}")
   LANG=$VT_WINE_LANG LC_ALL=$VT_WINE_LANG timeout -k 5 60 "$VT_WINE" "$driver_exe" \
-    "$scenario" "$exe_win" "$cwd_win" "$@" </dev/null >"$log" 2>/dev/null
+    "$scenario" "$exe_win" "$cwd_win" "$@" </dev/null >"$log" 2>/dev/null &
+  local pid=$! served=0
+  while kill -0 "$pid" 2>/dev/null; do
+    served=$(serve_snaps "$log" "$served")
+    sleep 0.1
+  done
+  wait "$pid"
   local rc=$?
   kill_leftovers "$exe_win"
-  grep -v '^ok\|^pid' "$log" | sed 's/^/  /'
+  grep -v '^ok\|^pid\|^snap\|^rect' "$log" | sed 's/^/  /'
   if [ "$scenario" = held ]; then
     grep -q '^ok the message box appears' "$log" || fail "the message box never appeared"
   elif [ "$scenario" = held-headless ]; then
@@ -96,6 +103,27 @@ drive() {
     grep -q '^ok the dialog appears' "$log" || fail "the dialog never appeared"
   fi
   [ $rc -eq 0 ] || fail "driver $scenario (exit $rc)"
+}
+
+# serve_snaps LOG SERVED: takes the pictures the driver asked for ("snap NAME ...") after
+# the first SERVED ones, each once the screen has settled (two grabs alike), as
+# $case_dir/NAME.png; prints the new count.
+serve_snaps() {
+  local log=$1 served=$2 name i a="$work/grab-a.xwd" b="$work/grab-b.xwd"
+  while read -r _ name _; do
+    xwd -root -silent >"$a" 2>/dev/null
+    for ((i = 0; i < 20; i++)); do
+      sleep 0.2
+      xwd -root -silent >"$b" 2>/dev/null
+      cmp -s "$a" "$b" && break
+      mv "$b" "$a"
+    done
+    convert "xwd:$a" "png:$case_dir/$name.png.tmp" 2>/dev/null &&
+      mv "$case_dir/$name.png.tmp" "$case_dir/$name.png"
+    served=$((served + 1))
+  done < <(grep '^snap ' "$log" | tail -n +"$((served + 1))")
+  rm -f "$a" "$b"
+  echo "$served"
 }
 
 end_case() {
@@ -156,6 +184,82 @@ for how in esc alt-n close-button alt-f4; do
   expect_hq; expect_no_settings
   end_case
 done
+
+# pixels PNG X Y W H: the colours of a rectangle of the picture, "R,G,B" a line, row
+# by row; nothing when the picture cannot be read.
+pixels() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^[0-9]*,[0-9]*: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+# ring PNG L T R B: the outermost pixels of a window's rectangle (right and bottom
+# exclusive), all the way round.
+ring() {
+  local f=$1 l=$2 t=$3 r=$4 b=$5
+  pixels "$f" "$l" "$t" $((r - l)) 1
+  pixels "$f" "$l" $((b - 1)) $((r - l)) 1
+  pixels "$f" "$l" $((t + 1)) 1 $((b - t - 2))
+  pixels "$f" $((r - 1)) $((t + 1)) 1 $((b - t - 2))
+}
+
+# left_column PNG "L T R B": the leftmost column of a window's rectangle.
+left_column() {
+  local f=$1
+  # shellcheck disable=SC2086
+  set -- $2
+  pixels "$f" "$1" "$2" 1 $(($4 - $2))
+}
+
+# rect_of NAME: "L T R B" of a window on the screen, as the driver last reported it
+# (its lines end in CR LF); nothing unless that is four numbers.
+rect_of() {
+  tr -d '\r' <"$work/driver.log" | sed -n "s/^rect $1 \(-\{0,1\}[0-9]\{1,\}\( -\{0,1\}[0-9]\{1,\}\)\{3\}\)$/\1/p"
+}
+
+# The pictures of the frames case. Edit3's left border column must be Edit1's (both
+# edits are 21 high and alike): RadioButton2 overlaps it by a pixel. The button that
+# must show the default frame has the ring OK has when the dialog opens, the other
+# one Cancel's ring then; the two must differ.
+check_frames() {
+  local name framed shot e1 e3 b1 b2 form def plain on off
+  e1=$(rect_of Edit1) e3=$(rect_of Edit3) b1=$(rect_of Button1) b2=$(rect_of Button2)
+  form=$(rect_of form)
+  [ -n "$e1" ] && [ -n "$e3" ] && [ -n "$b1" ] && [ -n "$b2" ] && [ -n "$form" ] ||
+    { fail "the driver gave no rectangles"; return; }
+  # shellcheck disable=SC2086
+  def=$(ring "$case_dir/open.png" $b1) plain=$(ring "$case_dir/open.png" $b2)
+  # shellcheck disable=SC2086
+  set -- $b1
+  [ "$(wc -l <<<"$def")" -eq $((2 * ($3 - $1 + $4 - $2) - 4)) ] ||
+    { fail "open.png cannot be read"; return; }
+  [ "$def" != "$plain" ] || fail "open: OK and Cancel look alike: no default frame to be seen"
+  [ -z "$shots" ] || mkdir -p "$shots"
+  while read -r _ name framed; do
+    shot="$case_dir/$name.png"
+    [ -f "$shot" ] || { fail "$name: no picture"; continue; }
+    [ "$(left_column "$shot" "$e3")" = "$(left_column "$shot" "$e1")" ] ||
+      fail "$name: Edit3's left border is not whole"
+    on=$b1 off=$b2
+    [ "$framed" = Button1 ] || on=$b2 off=$b1
+    # shellcheck disable=SC2086
+    [ "$(ring "$shot" $on)" = "$def" ] || fail "$name: $framed lacks the default frame"
+    # shellcheck disable=SC2086
+    [ "$(ring "$shot" $off)" = "$plain" ] || fail "$name: the other button shows a default frame"
+    if [ -n "$shots" ]; then
+      # shellcheck disable=SC2086
+      set -- $form
+      convert "$shot" -crop "$(($3 - $1))x$(($4 - $2))+$1+$2" +repage "$shots/frames-$name.png" ||
+        fail "$name: the picture could not be kept"
+    fi
+  done < <(tr -d '\r' <"$work/driver.log" | grep '^snap ')
+}
+
+# ---- Edit3's border and the default frame, in pictures of the screen ----
+new_case frames
+drive frames "$(vt_winpath "$case_dir")"
+expect_hq; expect_no_settings
+check_frames
+end_case
 
 # ---- Typed values, the same bytes as the headless run ----
 for name in picked given vertical oblique; do

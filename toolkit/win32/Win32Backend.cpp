@@ -29,6 +29,7 @@ constexpr wchar_t kAppClass[] = L"VtApplication";
 constexpr UINT kActivateForm = WM_APP + 1;  // posted: activation must not nest in WM_ACTIVATE
 constexpr int kFirstControlId = 1000;
 constexpr UINT_PTR kGroupSubclassId = 1;
+constexpr UINT_PTR kFocusSubclassId = 2;
 
 HWND AsHwnd(void* handle) {
   return static_cast<HWND>(handle);
@@ -136,6 +137,24 @@ void RefreshRadioStops(const TForm& form, const TGroupBox* parent) {
   }
 }
 
+// The default frame is on the focused push button, else on the default button, as a
+// dialog-class window keeps it. This form is no dialog class, so it is set here
+// whenever the focus moves within the form.
+void ShowDefaultFrame(const TForm& form) {
+  const TControl* focused = ControlOf(form, ::GetFocus());
+  if (!focused) return;  // the form is not active: the frame stays where it was
+  const bool onButton = focused->Kind() == TControlKind::Button;
+  for (TControl* c : form.Controls()) {
+    if (c->Kind() != TControlKind::Button || !c->Handle) continue;
+    const bool framed =
+        onButton ? c == focused : static_cast<TButton*>(c)->Role == TButtonRole::Default;
+    HWND b = AsHwnd(c->Handle);
+    const bool shown = (::GetWindowLongPtrW(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    if (framed != shown)
+      ::SendMessageW(b, BM_SETSTYLE, framed ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
+}
+
 void FillBackground(const FormWindow& fw, HWND hwnd, HDC dc) {
   RECT r;
   ::GetClientRect(hwnd, &r);
@@ -192,14 +211,9 @@ LRESULT FormMessage(FormWindow& fw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case DM_GETDEFID:
       return HasDefaultButton(fw.form) ? MAKELRESULT(IDOK, DC_HASDEFID) : 0;
     case DM_SETDEFID:
-      // The dialog manager moves the default frame to a focused push button and
-      // asks for it back here when the focus leaves; the default itself stays OK.
-      for (TControl* c : fw.form.Controls()) {
-        if (c->Kind() != TControlKind::Button || !c->Handle) continue;
-        HWND b = AsHwnd(c->Handle);
-        const bool isDefault = static_cast<WPARAM>(::GetDlgCtrlID(b)) == wp;
-        ::SendMessageW(b, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-      }
+      // Whatever the dialog manager asks for, the default stays OK and the frame
+      // follows the focus.
+      ShowDefaultFrame(fw.form);
       return TRUE;
     case WM_ACTIVATE:
       if (LOWORD(wp) == WA_INACTIVE) {
@@ -271,6 +285,15 @@ LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
   return ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
+// A control that takes the focus moves the default frame when it gets it, however it
+// gets it: Tab, a click, an access key or the program.
+LRESULT CALLBACK FocusProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
+  if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, FocusProc, id);
+  const LRESULT result = ::DefSubclassProc(hwnd, msg, wp, lp);
+  if (msg == WM_SETFOCUS) ShowDefaultFrame(reinterpret_cast<FormWindow*>(ref)->form);
+  return result;
+}
+
 LRESULT CALLBACK AppProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CLOSE:  // the task bar button's Close
@@ -334,6 +357,36 @@ int ControlId(const TForm& form, const TControl& c, size_t index) {
   return kFirstControlId + static_cast<int>(index);
 }
 
+// A control later in the design is drawn above an earlier sibling it overlaps. The
+// z-order cannot say so, for the dialog manager takes it as the tab order: the earlier
+// control gives up the part it shares (its window region), and WS_CLIPSIBLINGS keeps
+// the later one's painting from being covered there.
+void ClipOverlaps(const TForm& form, const TGroupBox* parent) {
+  const auto& all = form.Controls();
+  auto rectOf = [](const TControl& c) {
+    return RECT{c.Bounds.Left, c.Bounds.Top, c.Bounds.Left + c.Bounds.Width,
+                c.Bounds.Top + c.Bounds.Height};
+  };
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i]->Parent() != parent || !all[i]->Handle) continue;
+    const RECT own = rectOf(*all[i]);
+    HRGN region = nullptr;
+    for (size_t j = i + 1; j < all.size(); ++j) {
+      if (all[j]->Parent() != parent || !all[j]->Handle) continue;
+      const RECT later = rectOf(*all[j]);
+      RECT shared;
+      if (!::IntersectRect(&shared, &own, &later)) continue;
+      if (!region) region = ::CreateRectRgn(0, 0, own.right - own.left, own.bottom - own.top);
+      ::OffsetRect(&shared, -own.left, -own.top);  // a region is in window coordinates
+      HRGN hole = ::CreateRectRgnIndirect(&shared);
+      ::CombineRgn(region, region, hole, RGN_DIFF);
+      ::DeleteObject(hole);
+    }
+    // The window owns the region from here on.
+    if (region && !::SetWindowRgn(AsHwnd(all[i]->Handle), region, FALSE)) ::DeleteObject(region);
+  }
+}
+
 // Creates the children of one parent, those taking the focus first in their tab order
 // (the dialog manager walks siblings in creation order), then the passive ones.
 void CreateChildren(FormWindow& fw, const TGroupBox* parent, HWND parentHwnd) {
@@ -351,7 +404,7 @@ void CreateChildren(FormWindow& fw, const TGroupBox* parent, HWND parentHwnd) {
   for (size_t i : order) {
     TControl& c = *all[i];
     const wchar_t* cls = L"Button";
-    DWORD style = WS_CHILD | WS_VISIBLE;
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     DWORD ex = 0;
     std::string text = c.Caption;
     const bool radio = c.Kind() == TControlKind::RadioButton;
@@ -397,9 +450,12 @@ void CreateChildren(FormWindow& fw, const TGroupBox* parent, HWND parentHwnd) {
     if (c.Kind() == TControlKind::GroupBox) {
       ::SetWindowSubclass(h, GroupBoxProc, kGroupSubclassId, reinterpret_cast<DWORD_PTR>(&fw));
       CreateChildren(fw, static_cast<const TGroupBox*>(&c), h);
+    } else if (c.Kind() != TControlKind::Label) {
+      ::SetWindowSubclass(h, FocusProc, kFocusSubclassId, reinterpret_cast<DWORD_PTR>(&fw));
     }
   }
   RefreshRadioStops(fw.form, parent);
+  ClipOverlaps(fw.form, parent);
 }
 
 FormWindow& CreateFormWindow(TForm& form, HWND owner) {
@@ -609,7 +665,12 @@ void TApplication::Run() {
     }
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      if (fw.hwnd && ::IsDialogMessageW(fw.hwnd, &msg)) continue;
+      if (fw.hwnd && ::IsDialogMessageW(fw.hwnd, &msg)) {
+        // The dialog manager moves the frame by rules of its own after a Tab, and
+        // Wine's differ from Windows': the focus decides where it stands.
+        ShowDefaultFrame(*main);
+        continue;
+      }
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
     }
