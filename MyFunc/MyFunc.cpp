@@ -375,7 +375,7 @@ char* WriteDecimal(char* p, std::uint64_t r, int e) noexcept {
 // 8 decimal digits of v < 10^8 as ASCII, the first digit in the lowest byte: the two
 // halves of four digits, then four pairs, then eight digits, each split by one
 // multiplication in every lane of the word.
-std::uint64_t EightDigits(std::uint32_t v) noexcept {
+std::uint64_t EightDigitText(std::uint32_t v) noexcept {
   // (v / 10^4) | (v % 10^4) << 32, with one multiplication for the remainder's part.
   const std::uint64_t high = v / 10000;
   const std::uint64_t merged = (std::uint64_t{v} << 32) - high * ((10000ull << 32) - 1);
@@ -413,8 +413,8 @@ void StoreDigits(char* p, const TDigits& d) noexcept {
 char* WriteDecimal(char* p, std::uint64_t r, int e) noexcept {
   static_assert(std::endian::native == std::endian::little, "digits are stored low byte first");
   constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-  const std::uint64_t first = EightDigits(static_cast<std::uint32_t>(r / 100000000));  // 0d1..d7
-  const std::uint64_t last = EightDigits(static_cast<std::uint32_t>(r % 100000000));   // d8..d15
+  const std::uint64_t first = EightDigitText(static_cast<std::uint32_t>(r / 100000000));  // 0d1..d7
+  const std::uint64_t last = EightDigitText(static_cast<std::uint32_t>(r % 100000000));   // d8..d15
   const int n = last != kZeros ? 15 - (std::countl_zero(last - kZeros) >> 3)
                                : 7 - (std::countl_zero(first - kZeros) >> 3);
   const TDigits d{(first >> 8) | (last << 56), last >> 8};
@@ -474,7 +474,7 @@ VT_ALWAYS_INLINE std::uint64_t DecimalValue(const char* p, std::size_t n) noexce
     const std::uint64_t x = LoadUpTo8(p, n) - 0x3030303030303030u;
     const unsigned above = static_cast<unsigned>(64 - 8 * n);
     if (detail::NonDigitTops(x) & (~std::uint64_t{0} >> above)) return kNotDigits;
-    return high * 100000000u + detail::EightDigits(x << above);
+    return high * 100000000u + detail::EightDigitValue(x << above);
   }
   std::uint64_t value = 0;
   for (std::size_t i = 0; i < n; ++i) {

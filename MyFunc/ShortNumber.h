@@ -56,7 +56,7 @@ inline constexpr std::uint64_t kPow10Int[] = {1ull,
 // Eight digit values 0 to 9 in the bytes of a little-endian word, the first byte the
 // most significant digit, as one number: pairs, fours and the eight combined by
 // multiplication.
-constexpr std::uint64_t EightDigits(std::uint64_t d) noexcept {
+constexpr std::uint64_t EightDigitValue(std::uint64_t d) noexcept {
   d = d * 10 + (d >> 8);
   return ((d & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
           ((d >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
@@ -91,7 +91,7 @@ inline std::size_t DigitGroup(const char* p, const char* end, const char* readab
       }
       // The n digits moved to the top bytes, zeros below them standing for leading
       // zeros.
-      value = EightDigits(x << (8 * (8 - n)));
+      value = EightDigitValue(x << (8 * (8 - n)));
       return n;
     }
   }
@@ -269,7 +269,7 @@ inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& resul
   const std::uint64_t joinedLo = beforeLo << 8 | (xlo & upToEnd.Lo & ~upToAfter.Lo);
   const std::uint64_t joinedHi =
       (beforeHi << 8 | beforeLo >> 56) | (xhi & upToEnd.Hi & ~upToAfter.Hi);
-  const std::uint64_t scaled = EightDigits(joinedLo) * 100000000u + EightDigits(joinedHi);
+  const std::uint64_t scaled = EightDigitValue(joinedLo) * 100000000u + EightDigitValue(joinedHi);
 #endif
 
   value = static_cast<double>(scaled) / powers[15 - at];
