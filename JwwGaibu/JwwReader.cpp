@@ -592,7 +592,7 @@ class TLineSplitter {
 // the blocks in use goes back to the system.
 void GiveBackSpareStorage() noexcept {
   EntOrder.GiveBackSpare();
-#define JWW_GIVE_BACK_SPARE(kind, code, record, list) list.GiveBackSpare();
+#define JWW_GIVE_BACK_SPARE(kind, code, record, list, name) list.GiveBackSpare();
   JWW_ELEMENT_LISTS(JWW_GIVE_BACK_SPARE)
 #undef JWW_GIVE_BACK_SPARE
 }
