@@ -9,13 +9,6 @@
 #include <limits>
 #include <system_error>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define VT_DIGITS_SSE2 1
-#else
-#define VT_DIGITS_SSE2 0
-#endif
-
 // A hot function's first instruction at the start of a 64-byte block, a rare path kept
 // out of its caller, and a helper always inlined, where the compiler takes the hint.
 #if defined(__GNUC__)
@@ -286,7 +279,7 @@ char* WriteExponent(char* p, int e) noexcept {
   return p + 2;
 }
 
-#if VT_DIGITS_SSE2
+#if defined(MYFUNC_SSE2)
 
 // The 16 digits of r < 10^16 as ASCII, the first in the lowest byte: r split into four
 // groups of four digits, each group spread over four 16-bit lanes, where one
@@ -437,7 +430,7 @@ char* WriteDecimal(char* p, std::uint64_t r, int e) noexcept {
   return WriteExponent(p + (n > 1 ? n + 1 : 1), e);
 }
 
-#endif  // VT_DIGITS_SSE2
+#endif  // MYFUNC_SSE2
 
 // The n bytes at p (1 <= n <= 8) as the low bytes of a little-endian word, the first
 // lowest, read without a byte outside them: where the two reads overlap they agree.
