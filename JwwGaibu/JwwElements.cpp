@@ -70,13 +70,6 @@ void SetBytes(TJwwList<T>& list, std::string& dst, std::string_view s) {
   dst.resize(n);
 }
 
-double Num(const TJwwTokens& t, std::size_t i) {
-  return JwwReal(t, i);
-}
-std::int32_t Int(const TJwwTokens& t, std::size_t i) {
-  return MyFunc::TextToInt(t.Tok[i]);
-}
-
 // Append steps 1 to 3. Both lists obtain their storage before either count moves, so
 // a failed allocation leaves EntOrder matching the element lists.
 template <class T>
@@ -115,27 +108,32 @@ void StoreLine(const double (&xy)[4]) {
 }
 
 void AddLine(const TJwwTokens& t, std::int32_t) {
-  const double xy[4] = {Num(t, 0), Num(t, 1), Num(t, 2), Num(t, 3)};
+  const double xy[4] = {JwwReal(t, 0), JwwReal(t, 1), JwwReal(t, 2), JwwReal(t, 3)};
   StoreLine(xy);
 }
 
 void AddCircle(const TJwwTokens& t, std::int32_t) {
   TJwwEntCircle& e = Append(EntCircles, ekCircle);
-  e.Num1 = Num(t, 1);
-  e.Num2 = Num(t, 2);
-  e.Num3 = Num(t, 3);
+  e.Num1 = JwwReal(t, 1);
+  e.Num2 = JwwReal(t, 2);
+  e.Num3 = JwwReal(t, 3);
   EndElement();
 }
 
+// Num1 to Num7 from tokens 1 to 7, for arcs and the "sc", "se", "so" and "sg" forms.
+template <class T>
+void FillSeven(T& e, const TJwwTokens& t) {
+  e.Num1 = JwwReal(t, 1);
+  e.Num2 = JwwReal(t, 2);
+  e.Num3 = JwwReal(t, 3);
+  e.Num4 = JwwReal(t, 4);
+  e.Num5 = JwwReal(t, 5);
+  e.Num6 = JwwReal(t, 6);
+  e.Num7 = JwwReal(t, 7);
+}
+
 void AddArc(const TJwwTokens& t, std::int32_t) {
-  TJwwEntArc& e = Append(EntArcs, ekArc);
-  e.Num1 = Num(t, 1);
-  e.Num2 = Num(t, 2);
-  e.Num3 = Num(t, 3);
-  e.Num4 = Num(t, 4);
-  e.Num5 = Num(t, 5);
-  e.Num6 = Num(t, 6);
-  e.Num7 = Num(t, 7);
+  FillSeven(Append(EntArcs, ekArc), t);
   EndElement();
 }
 
@@ -153,10 +151,10 @@ void FillText(TJwwList<T>& list, TJwwEntText& e, const TJwwTokens& t, std::int32
   e.Height = type.Height;
   e.Spacing = type.Spacing;
   e.Head.Lc = type.Color;
-  e.Num1 = Num(t, 1);
-  e.Num2 = Num(t, 2);
-  e.Num3 = Num(t, 3);
-  e.Num4 = Num(t, 4);
+  e.Num1 = JwwReal(t, 1);
+  e.Num2 = JwwReal(t, 2);
+  e.Num3 = JwwReal(t, 3);
+  e.Num4 = JwwReal(t, 4);
   // Cut by bytes: the cut may split a double-byte character.
   SetBytes(list, e.Font, std::string_view(CurFont).substr(0, kMaxTextBytes));
   SetBytes(list, e.Text, t.Tok[5].substr(0, kMaxTextBytes));
@@ -179,26 +177,26 @@ void AddText(const TJwwTokens& t, std::int32_t keyword) {
 void AddPoint(const TJwwTokens& t, std::int32_t) {
   TJwwEntPoint& e = Append(EntPoints, ekPoint);
   e.Head.Lc = PenNo;
-  e.Num1 = Num(t, 1);
-  e.Num2 = Num(t, 2);
+  e.Num1 = JwwReal(t, 1);
+  e.Num2 = JwwReal(t, 2);
   EndElement();
 }
 
 void AddPointEx(const TJwwTokens& t, std::int32_t) {
   TJwwEntPointEx& e = Append(EntPointsEx, ekPointEx);
   e.Head.Lc = PenNo;
-  e.Num1 = Num(t, 1);
-  e.Num2 = Num(t, 2);
-  e.Num3 = Num(t, 3);
-  e.Num4 = Num(t, 4);
-  e.Int5 = Int(t, 5);
+  e.Num1 = JwwReal(t, 1);
+  e.Num2 = JwwReal(t, 2);
+  e.Num3 = JwwReal(t, 3);
+  e.Num4 = JwwReal(t, 4);
+  e.Int5 = JwwInt(t, 5);
   EndElement();
 }
 
 void AddBlk(const TJwwTokens& t, std::int32_t) {
   TJwwEntBlk& e = Append(EntBlks, ekBlk);
-  e.Num1 = Num(t, 1);
-  e.Num2 = Num(t, 2);
+  e.Num1 = JwwReal(t, 1);
+  e.Num2 = JwwReal(t, 2);
   SetBytes(EntBlks, e.Name, t.Tok[3]);
   EndElement();
 }
@@ -313,7 +311,8 @@ template <const auto& Steps, std::size_t CornerCount>
 void Classify(const TJwwTokens& t) {
   static constexpr TSlTable kTable = MakeSlTable(Steps);
   TCorner p[4]{};
-  for (std::size_t i = 0; i < CornerCount; ++i) p[i] = {Num(t, 2 * i + 1), Num(t, 2 * i + 2)};
+  for (std::size_t i = 0; i < CornerCount; ++i)
+    p[i] = {JwwReal(t, 2 * i + 1), JwwReal(t, 2 * i + 2)};
   unsigned mask = 0;
   for (int a = 0; a < 4; ++a) {
     for (int b = a + 1; b < 4; ++b) {
@@ -340,30 +339,20 @@ void AddSl4(const TJwwTokens& t, std::int32_t) {
 }
 
 template <class T>
-void FillSeven(T& e, const TJwwTokens& t) {
-  e.Color = ExtColor;
-  e.Num1 = Num(t, 1);
-  e.Num2 = Num(t, 2);
-  e.Num3 = Num(t, 3);
-  e.Num4 = Num(t, 4);
-  e.Num5 = Num(t, 5);
-  e.Num6 = Num(t, 6);
-  e.Num7 = Num(t, 7);
-}
-
-template <class T>
 void AddEightInt(TJwwList<T>& list, TJwwEntKind kind, const TJwwTokens& t) {
   T& e = Append(list, kind);
+  e.Color = ExtColor;
   FillSeven(e, t);
-  e.Int8 = Int(t, 8);
+  e.Int8 = JwwInt(t, 8);
   EndElement();
 }
 
 template <class T>
 void AddEightNum(TJwwList<T>& list, TJwwEntKind kind, const TJwwTokens& t) {
   T& e = Append(list, kind);
+  e.Color = ExtColor;
   FillSeven(e, t);
-  e.Num8 = Num(t, 8);
+  e.Num8 = JwwReal(t, 8);
   EndElement();
 }
 

@@ -206,35 +206,36 @@ extern std::int32_t HpCount;
 
 // ---- Element lists and order ---------------------------------------------------
 
-// Every element list with its kind code and record, in the canonical order in which
-// the lists are emptied and released (after EntOrder): X(kind, code, record, list).
-#define JWW_ELEMENT_LISTS(X)                   \
-  X(ekLine, 1, TJwwEntLine, EntLines)          \
-  X(ekCircle, 2, TJwwEntCircle, EntCircles)    \
-  X(ekArc, 3, TJwwEntArc, EntArcs)             \
-  X(ekText, 4, TJwwEntText, EntTexts)          \
-  X(ekPoint, 5, TJwwEntPoint, EntPoints)       \
-  X(ekPointEx, 6, TJwwEntPointEx, EntPointsEx) \
-  X(ekMsg, 7, TJwwEntMsg, EntMsgs)             \
-  X(ekBlk, 8, TJwwEntBlk, EntBlks)             \
-  X(ekSolid2, 9, TJwwEntSolid2, EntSolids2)    \
-  X(ekSolid3, 10, TJwwEntSolid3, EntSolids3)   \
-  X(ekSolid4, 11, TJwwEntSolid4, EntSolids4)   \
-  X(ekSc, 12, TJwwEntSc, EntScs)               \
-  X(ekSe, 13, TJwwEntSe, EntSes)               \
-  X(ekSo, 14, TJwwEntSo, EntSos)               \
-  X(ekSg, 15, TJwwEntSg, EntSgs)
+// Every element list with its kind code, record and the kind's name (EntKindName), in
+// the canonical order in which the lists are emptied and released (after EntOrder):
+// X(kind, code, record, list, name).
+#define JWW_ELEMENT_LISTS(X)                               \
+  X(ekLine, 1, TJwwEntLine, EntLines, "line")              \
+  X(ekCircle, 2, TJwwEntCircle, EntCircles, "circle")      \
+  X(ekArc, 3, TJwwEntArc, EntArcs, "arc")                  \
+  X(ekText, 4, TJwwEntText, EntTexts, "text")              \
+  X(ekPoint, 5, TJwwEntPoint, EntPoints, "point")          \
+  X(ekPointEx, 6, TJwwEntPointEx, EntPointsEx, "point_ex") \
+  X(ekMsg, 7, TJwwEntMsg, EntMsgs, "line_text")            \
+  X(ekBlk, 8, TJwwEntBlk, EntBlks, "block")                \
+  X(ekSolid2, 9, TJwwEntSolid2, EntSolids2, "solid2")      \
+  X(ekSolid3, 10, TJwwEntSolid3, EntSolids3, "solid3")     \
+  X(ekSolid4, 11, TJwwEntSolid4, EntSolids4, "solid4")     \
+  X(ekSc, 12, TJwwEntSc, EntScs, "sc")                     \
+  X(ekSe, 13, TJwwEntSe, EntSes, "se")                     \
+  X(ekSo, 14, TJwwEntSo, EntSos, "so")                     \
+  X(ekSg, 15, TJwwEntSg, EntSgs, "sg")
 
 // The kind codes of TJwwEntRef.Kind.
 enum TJwwEntKind : std::int32_t {
-#define JWW_ENT_KIND(kind, code, record, list) kind = code,
+#define JWW_ENT_KIND(kind, code, record, list, name) kind = code,
   JWW_ELEMENT_LISTS(JWW_ENT_KIND)
 #undef JWW_ENT_KIND
 };
 constexpr std::int32_t kJwwEntKindCount = 15;
 
 extern TJwwList<TJwwEntRef> EntOrder;
-#define JWW_DECLARE_LIST(kind, code, record, list) extern TJwwList<record> list;
+#define JWW_DECLARE_LIST(kind, code, record, list, name) extern TJwwList<record> list;
 JWW_ELEMENT_LISTS(JWW_DECLARE_LIST)
 #undef JWW_DECLARE_LIST
 
@@ -337,9 +338,9 @@ bool VisitEnt(const TJwwEntRef& ref, F&& f) {
     if (found) f(list[ref.Index]);
   };
   switch (ref.Kind) {
-#define JWW_VISIT_LIST(kind, code, record, list) \
-  case kind:                                     \
-    at(list);                                    \
+#define JWW_VISIT_LIST(kind, code, record, list, name) \
+  case kind:                                           \
+    at(list);                                          \
     break;
     JWW_ELEMENT_LISTS(JWW_VISIT_LIST)
 #undef JWW_VISIT_LIST

@@ -58,7 +58,7 @@ struct TLineEnd {
 template <bool kInFile>
 const char* KeptText(const char* text, TLineEnd<kInFile> line, const char* readable,
                      const char*& textEnd) noexcept {
-#if defined(MYFUNC_SHORT_NUMBER_SSE2)
+#if defined(MYFUNC_SSE2)
   for (const char* q = text; readable - q >= 16; q += 16) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     // 0xFE, 0xFF and 0x00 to 0x1F moved to the 34 smallest signed bytes.

@@ -61,15 +61,8 @@ std::int32_t HexDigitAt2(std::string_view s) noexcept {
   return v < 0 ? 0 : v;
 }
 
-double Real(const TJwwTokens& t, std::size_t i) noexcept {
-  return JwwReal(t, i);
-}
-std::int32_t Int(const TJwwTokens& t, std::size_t i) noexcept {
-  return TextToInt(t.Tok[i]);
-}
-
 TJwwTextType TextTypeFrom(const TJwwTokens& t) noexcept {
-  return {Real(t, 1), Real(t, 2), Real(t, 3), Int(t, 4)};
+  return {JwwReal(t, 1), JwwReal(t, 2), JwwReal(t, 3), JwwInt(t, 4)};
 }
 
 // The six "first seen" attributes: the first line of a command fixes the value.
@@ -88,25 +81,25 @@ void FileName(const TJwwTokens& t) {
 }
 
 void Hk(const TJwwTokens& t) {
-  HkValue = Real(t, 1);
+  HkValue = JwwReal(t, 1);
 }
 
 void Hs(const TJwwTokens& t) {
-  for (std::size_t i = 0; i < HsScales.size(); ++i) HsScales[i] = Real(t, i + 1);
+  for (std::size_t i = 0; i < HsScales.size(); ++i) HsScales[i] = JwwReal(t, i + 1);
 }
 
 void Hzs(const TJwwTokens& t) {
-  HzsValues[0] = Real(t, 1);
-  HzsValues[1] = Real(t, 2);
+  HzsValues[0] = JwwReal(t, 1);
+  HzsValues[1] = JwwReal(t, 2);
 }
 
 template <double TJwwTextType::*Field>
 void TextTypeReals(const TJwwTokens& t) {
-  for (std::size_t i = 1; i <= 10; ++i) TextTypes[i].*Field = Real(t, i);
+  for (std::size_t i = 1; i <= 10; ++i) TextTypes[i].*Field = JwwReal(t, i);
 }
 
 void Hcc(const TJwwTokens& t) {
-  for (std::size_t i = 1; i <= 10; ++i) TextTypes[i].Color = Int(t, i);
+  for (std::size_t i = 1; i <= 10; ++i) TextTypes[i].Color = JwwInt(t, i);
 }
 
 void Bz(const TJwwTokens&) {
@@ -114,7 +107,7 @@ void Bz(const TJwwTokens&) {
 }
 
 void Hn(const TJwwTokens& t) {
-  for (std::size_t i = 0; i < HnValues.size(); ++i) HnValues[i] = Real(t, i + 1);
+  for (std::size_t i = 0; i < HnValues.size(); ++i) HnValues[i] = JwwReal(t, i + 1);
 }
 
 // CurAttr.Lg and CurAttr.Ly are 0 to 15: only "lg" and "ly" below set them here.
@@ -133,18 +126,18 @@ void Lyn(const TJwwTokens& t) {
 void Lg(const TJwwTokens& t) {
   const std::int32_t g = HexDigitAt2(t.Tok[0]);
   Attribute(g, NeedLg, FirstLg, CurAttr.Lg);
-  if (t.Count >= 2) LgValues[static_cast<std::size_t>(g)] = Int(t, 1);
+  if (t.Count >= 2) LgValues[static_cast<std::size_t>(g)] = JwwInt(t, 1);
 }
 
 void Ly(const TJwwTokens& t) {
   Attribute(HexDigitAt2(t.Tok[0]), NeedLy, FirstLy, CurAttr.Ly);
-  if (t.Count >= 2) LyValues[LayerIndex()] = Int(t, 1);
+  if (t.Count >= 2) LyValues[LayerIndex()] = JwwInt(t, 1);
 }
 
 void Lc(const TJwwTokens& t) {
   const std::int32_t c = TextToInt(Rest(t, 2));
   Attribute(c, NeedLc, FirstLc, CurAttr.Lc);
-  if (c == 10 && t.Count >= 2) ExtColor = Int(t, 1);
+  if (c == 10 && t.Count >= 2) ExtColor = JwwInt(t, 1);
 }
 
 void Lt(const TJwwTokens& t) {
@@ -248,7 +241,7 @@ void Hp(const TJwwTokens& t) {
   }
   const std::int32_t slot = TextToInt(slotText);
   if (slot < 1 || slot > 99) return;
-  HpPoints[static_cast<std::size_t>(slot)] = {true, Real(t, 1), Real(t, 2), kind};
+  HpPoints[static_cast<std::size_t>(slot)] = {true, JwwReal(t, 1), JwwReal(t, 2), kind};
   ++HpCount;
 }
 
@@ -600,7 +593,7 @@ class TLineSplitter {
 // the blocks in use goes back to the system.
 void GiveBackSpareStorage() noexcept {
   EntOrder.GiveBackSpare();
-#define JWW_GIVE_BACK_SPARE(kind, code, record, list) list.GiveBackSpare();
+#define JWW_GIVE_BACK_SPARE(kind, code, record, list, name) list.GiveBackSpare();
   JWW_ELEMENT_LISTS(JWW_GIVE_BACK_SPARE)
 #undef JWW_GIVE_BACK_SPARE
 }

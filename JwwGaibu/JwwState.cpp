@@ -72,14 +72,14 @@ std::int32_t HpCount = 0;
 static_assert([] {
   std::int32_t next = 1;
   bool inOrder = true;
-#define JWW_CHECK_CODE(kind, code, record, list) inOrder = inOrder && kind == next++;
+#define JWW_CHECK_CODE(kind, code, record, list, name) inOrder = inOrder && kind == next++;
   JWW_ELEMENT_LISTS(JWW_CHECK_CODE)
 #undef JWW_CHECK_CODE
   return inOrder && next == kJwwEntKindCount + 1;
 }());
 
 TJwwList<TJwwEntRef> EntOrder;
-#define JWW_DEFINE_LIST(kind, code, record, list) TJwwList<record> list;
+#define JWW_DEFINE_LIST(kind, code, record, list, name) TJwwList<record> list;
 JWW_ELEMENT_LISTS(JWW_DEFINE_LIST)
 #undef JWW_DEFINE_LIST
 
@@ -90,7 +90,7 @@ namespace {
 // Element lists in their canonical order of emptying and release.
 void ReleaseLists() noexcept {
   EntOrder.Release();
-#define JWW_RELEASE_LIST(kind, code, record, list) list.Release();
+#define JWW_RELEASE_LIST(kind, code, record, list, name) list.Release();
   JWW_ELEMENT_LISTS(JWW_RELEASE_LIST)
 #undef JWW_RELEASE_LIST
 }
@@ -170,7 +170,7 @@ void FreeJwwData() {
 
 std::array<std::int32_t, kJwwEntKindCount + 1> EntCounts() {
   std::array<std::int32_t, kJwwEntKindCount + 1> counts{};
-#define JWW_COUNT_LIST(kind, code, record, list) counts[kind] = list.Count();
+#define JWW_COUNT_LIST(kind, code, record, list, name) counts[kind] = list.Count();
   JWW_ELEMENT_LISTS(JWW_COUNT_LIST)
 #undef JWW_COUNT_LIST
   return counts;

@@ -77,6 +77,10 @@ struct TJwwTokens {
 inline double JwwReal(const TJwwTokens& t, std::size_t i) noexcept {
   return (t.NumRead >> i & 1u) != 0 ? t.Num[i] : MyFunc::TextToFloat(t.Tok[i]);
 }
+// Token i as an integer.
+inline std::int32_t JwwInt(const TJwwTokens& t, std::size_t i) noexcept {
+  return MyFunc::TextToInt(t.Tok[i]);
+}
 
 // Splits `line` into tokens stored in `scratch`; `out.Tok` views into `scratch` and
 // stays valid until `scratch` is next changed. `scratch` only ever grows, so a file

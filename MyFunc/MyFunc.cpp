@@ -9,13 +9,6 @@
 #include <limits>
 #include <system_error>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define VT_DIGITS_SSE2 1
-#else
-#define VT_DIGITS_SSE2 0
-#endif
-
 // A hot function's first instruction at the start of a 64-byte block, a rare path kept
 // out of its caller, and a helper always inlined, where the compiler takes the hint.
 #if defined(__GNUC__)
@@ -286,7 +279,7 @@ char* WriteExponent(char* p, int e) noexcept {
   return p + 2;
 }
 
-#if VT_DIGITS_SSE2
+#if defined(MYFUNC_SSE2)
 
 // The 16 digits of r < 10^16 as ASCII, the first in the lowest byte: r split into four
 // groups of four digits, each group spread over four 16-bit lanes, where one
@@ -375,7 +368,7 @@ char* WriteDecimal(char* p, std::uint64_t r, int e) noexcept {
 // 8 decimal digits of v < 10^8 as ASCII, the first digit in the lowest byte: the two
 // halves of four digits, then four pairs, then eight digits, each split by one
 // multiplication in every lane of the word.
-std::uint64_t EightDigits(std::uint32_t v) noexcept {
+std::uint64_t EightDigitText(std::uint32_t v) noexcept {
   // (v / 10^4) | (v % 10^4) << 32, with one multiplication for the remainder's part.
   const std::uint64_t high = v / 10000;
   const std::uint64_t merged = (std::uint64_t{v} << 32) - high * ((10000ull << 32) - 1);
@@ -413,8 +406,8 @@ void StoreDigits(char* p, const TDigits& d) noexcept {
 char* WriteDecimal(char* p, std::uint64_t r, int e) noexcept {
   static_assert(std::endian::native == std::endian::little, "digits are stored low byte first");
   constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-  const std::uint64_t first = EightDigits(static_cast<std::uint32_t>(r / 100000000));  // 0d1..d7
-  const std::uint64_t last = EightDigits(static_cast<std::uint32_t>(r % 100000000));   // d8..d15
+  const std::uint64_t first = EightDigitText(static_cast<std::uint32_t>(r / 100000000));  // 0d1..d7
+  const std::uint64_t last = EightDigitText(static_cast<std::uint32_t>(r % 100000000));   // d8..d15
   const int n = last != kZeros ? 15 - (std::countl_zero(last - kZeros) >> 3)
                                : 7 - (std::countl_zero(first - kZeros) >> 3);
   const TDigits d{(first >> 8) | (last << 56), last >> 8};
@@ -437,7 +430,7 @@ char* WriteDecimal(char* p, std::uint64_t r, int e) noexcept {
   return WriteExponent(p + (n > 1 ? n + 1 : 1), e);
 }
 
-#endif  // VT_DIGITS_SSE2
+#endif  // MYFUNC_SSE2
 
 // The n bytes at p (1 <= n <= 8) as the low bytes of a little-endian word, the first
 // lowest, read without a byte outside them: where the two reads overlap they agree.
@@ -474,7 +467,7 @@ VT_ALWAYS_INLINE std::uint64_t DecimalValue(const char* p, std::size_t n) noexce
     const std::uint64_t x = LoadUpTo8(p, n) - 0x3030303030303030u;
     const unsigned above = static_cast<unsigned>(64 - 8 * n);
     if (detail::NonDigitTops(x) & (~std::uint64_t{0} >> above)) return kNotDigits;
-    return high * 100000000u + detail::EightDigits(x << above);
+    return high * 100000000u + detail::EightDigitValue(x << above);
   }
   std::uint64_t value = 0;
   for (std::size_t i = 0; i < n; ++i) {

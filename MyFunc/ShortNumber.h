@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// The SSE2 paths of number text and the line split, where the compiler offers SSE2
+// (every x86-64 build, and x86 with -msse2 or /arch:SSE2). VT_PORTABLE builds the
+// portable paths instead, as a compiler without SSE2 would, so that they are tested too.
+#if !defined(VT_PORTABLE) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #include <emmintrin.h>
-#define MYFUNC_SHORT_NUMBER_SSE2 1
+#define MYFUNC_SSE2 1
 #endif
 
 namespace MyFunc {
@@ -56,7 +60,7 @@ inline constexpr std::uint64_t kPow10Int[] = {1ull,
 // Eight digit values 0 to 9 in the bytes of a little-endian word, the first byte the
 // most significant digit, as one number: pairs, fours and the eight combined by
 // multiplication.
-constexpr std::uint64_t EightDigits(std::uint64_t d) noexcept {
+constexpr std::uint64_t EightDigitValue(std::uint64_t d) noexcept {
   d = d * 10 + (d >> 8);
   return ((d & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
           ((d >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
@@ -91,7 +95,7 @@ inline std::size_t DigitGroup(const char* p, const char* end, const char* readab
       }
       // The n digits moved to the top bytes, zeros below them standing for leading
       // zeros.
-      value = EightDigits(x << (8 * (8 - n)));
+      value = EightDigitValue(x << (8 * (8 - n)));
       return n;
     }
   }
@@ -134,7 +138,7 @@ inline constexpr auto kLowBytes = [] {
   return t;
 }();
 
-#if defined(MYFUNC_SHORT_NUMBER_SSE2)
+#if defined(MYFUNC_SSE2)
 
 inline __m128i LowBytes(std::size_t k) noexcept {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(&kLowBytes[k]));
@@ -210,7 +214,7 @@ inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& resul
   const char* const q = p + sign;
 
   // Bit i of digits and points for byte i of the sixteen.
-#if defined(MYFUNC_SHORT_NUMBER_SSE2)
+#if defined(MYFUNC_SSE2)
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
   // Moved so that '0' is the smallest signed byte: the digits are then the ten smallest.
   const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
@@ -244,7 +248,7 @@ inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& resul
 
   // The digits times 10^(15 - digit count), from the sixteen bytes with the digits before
   // the point moved up over it and every other byte 0.
-#if defined(MYFUNC_SHORT_NUMBER_SSE2)
+#if defined(MYFUNC_SSE2)
   const __m128i values = _mm_and_si128(_mm_xor_si128(bytes, _mm_set1_epi8('0')), isDigit);
   const __m128i before = _mm_and_si128(values, LowBytes(at));
   const __m128i after = _mm_andnot_si128(LowBytes(at), _mm_and_si128(values, LowBytes(length)));
@@ -269,7 +273,7 @@ inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& resul
   const std::uint64_t joinedLo = beforeLo << 8 | (xlo & upToEnd.Lo & ~upToAfter.Lo);
   const std::uint64_t joinedHi =
       (beforeHi << 8 | beforeLo >> 56) | (xhi & upToEnd.Hi & ~upToAfter.Hi);
-  const std::uint64_t scaled = EightDigits(joinedLo) * 100000000u + EightDigits(joinedHi);
+  const std::uint64_t scaled = EightDigitValue(joinedLo) * 100000000u + EightDigitValue(joinedHi);
 #endif
 
   value = static_cast<double>(scaled) / powers[15 - at];

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the format check, the native debug, release and sanitizer builds,
+# Runs every test: the format check, the native debug, release, portable (the paths a
+# compiler without SSE2 takes) and sanitizer builds,
 # the fuzzers for a bounded time, and the Windows cross builds for x64 and x86: their
 # unit tests, the imports of tree.exe and the end-to-end runs of the real window,
 # all under Wine in Xvfb; last, the release is built twice and must give the same bytes.
@@ -137,6 +138,7 @@ format() {
 step "clang-format" format
 step "native debug" native debug
 step "native release" native release
+step "native portable (no SSE2 paths)" native portable
 step "native asan+ubsan" native asan
 step "fuzzers" fuzz
 step "windows x64 build" windows mingw-x64

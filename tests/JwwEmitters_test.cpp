@@ -6,6 +6,8 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "JwwGaibu/JwwGaibu.h"
@@ -226,55 +228,73 @@ TEST(JwwEmitters, NeedFlagsAndCurrentValues) {
   FreeJwwData();
 }
 
-TEST(JwwEmitters, ResetOutAttrResetsOnlyTheWriterState) {
+// What the reader stores from a few element lines, and what the attribute emitters
+// then write, first at the values ResetOutAttr gives, then as the tree calls them:
+// together they show every setting ResetOutAttr resets (the head's attributes, a
+// text's type, colour and font, the custom text type, the pen, the extended colour, the
+// Need flags) and what it keeps (PickNo, ZFlags, PlMode and PlCount, the first-seen
+// values, the picked points).
+std::string ReadAndWrite() {
+  for (std::string_view line : {"0 0 1 0", "ci 0 0 5", "ch 1 2 3 4 \"a", "cn0", "ch 1 2 3 4 \"b",
+                                "pt 1 2", "sc 1 2 3 4 5 6 7 8"}) {
+    ParseJwwLine(line);
+  }
+  std::string seen;
+  ForEachEntInOrder([&seen](const TJwwEntRef& ref, const auto& e) {
+    const TJwwEntHead& h = e.Head;
+    seen += std::string(EntKindName(ref.Kind)) + " " + std::to_string(h.PickNo) + "/" +
+            std::to_string(h.Lg) + "/" + std::to_string(h.Ly) + "/" + std::to_string(h.Lc) + "/" +
+            std::to_string(h.Lt) + "/" + std::to_string(h.Lw) + "/" + std::to_string(h.ZFlags);
+    using T = std::decay_t<decltype(e)>;
+    if constexpr (std::is_same_v<T, TJwwEntLine>) seen += " pl" + std::to_string(e.PlNo);
+    if constexpr (std::is_same_v<T, TJwwEntText>) {
+      seen += " type" + std::to_string(e.TypeNo) + " colour" + std::to_string(e.TextColor) + " " +
+              std::to_string(e.Width) + "x" + std::to_string(e.Height) + "+" +
+              std::to_string(e.Spacing) + " " + std::string(e.Font);
+    }
+    if constexpr (std::is_same_v<T, TJwwEntSc>) seen += " colour" + std::to_string(e.Color);
+    seen += "; ";
+  });
+  seen += "first type " + std::to_string(FirstTextType) + "; hp " + std::to_string(HpPoints[1].X);
+  OutLayerGroup(0);
+  OutLayer(0);
+  OutPenColor(1, 0);
+  OutLineType(1, 0);
+  OutLineWidth(0);
+  OutLayerGroup(FirstLg);
+  OutLayer(FirstLy);
+  OutPenColor(FirstLc, 0);
+  OutLineType(FirstLt, 0);
+  OutLineWidth(FirstLw);
+  return seen + " " + Joined(BufferedLines());
+}
+
+// A host's file changes every setting the writer shares with the reader; after
+// ResetOutAttr the lines read and written are those of a freshly reset model with the
+// same first-seen values.
+TEST(JwwEmitters, ResetOutAttrGivesTheWriterTheDefaultsAgain) {
+  constexpr std::string_view kHost[] = {"lg2", "ly3", "lc4",     "lt5",         "lw6",
+                                        "lg5", "ly6", "lc10 77", "lt8",         "lw9",
+                                        "cn4", "cc3", "pn5",     "cn0 9 8 7 6", "cn$x"};
+  constexpr std::string_view kKept[] = {"hp1 12.5 3", "pl", "z1"};
+
   ResetJwwData();
-  NeedLg = NeedLy = NeedLc = NeedLt = NeedLw = NeedCn = false;
-  CurAttr = TJwwAttr{42, 5, 6, 7, 8, 9};
-  CurTextType = 4;
-  CustomTextType = TJwwTextType{9.0, 8.0, 7.0, 6};
-  CurTextColor = 3;
-  CurFont = "x";
-  PenNo = 5;
-  ExtColor = 77;
-  FirstLg = 2;
+  FirstLg = 2;  // as the host's first attribute lines leave them
   FirstLy = 3;
   FirstLc = 4;
   FirstLt = 5;
   FirstLw = 6;
-  ZFlags = 5;
-  PlCount = 9;
-  PlMode = true;
-  HpPoints[1].X = 12.5;
+  for (std::string_view line : kKept) ParseJwwLine(line);
+  CurAttr.PickNo = 42;
+  const std::string fresh = ReadAndWrite();
+  FreeJwwData();
 
+  ResetJwwData();
+  for (std::string_view line : kHost) ParseJwwLine(line);
+  for (std::string_view line : kKept) ParseJwwLine(line);
+  CurAttr.PickNo = 42;
   ResetOutAttr();
-
-  EXPECT_TRUE(NeedLg && NeedLy && NeedLc && NeedLt && NeedLw && NeedCn);
-  EXPECT_EQ(CurAttr.PickNo, 42);
-  EXPECT_EQ(CurAttr.Lg, 0);
-  EXPECT_EQ(CurAttr.Ly, 0);
-  EXPECT_EQ(CurAttr.Lc, 1);
-  EXPECT_EQ(CurAttr.Lt, 1);
-  EXPECT_EQ(CurAttr.Lw, 0);
-  EXPECT_EQ(CurTextType, 1);
-  EXPECT_EQ(CustomTextType.Width, 2.0);
-  EXPECT_EQ(CustomTextType.Height, 2.0);
-  EXPECT_EQ(CustomTextType.Spacing, 0.0);
-  EXPECT_EQ(CustomTextType.Color, 1);
-  EXPECT_EQ(CurTextColor, 0);
-  EXPECT_EQ(CurFont, std::string(kDefaultFont));
-  EXPECT_EQ(CurFont.size(), 15u);
-  EXPECT_EQ(PenNo, 1);
-  EXPECT_EQ(ExtColor, 0);
-
-  EXPECT_EQ(FirstLg, 2);
-  EXPECT_EQ(FirstLy, 3);
-  EXPECT_EQ(FirstLc, 4);
-  EXPECT_EQ(FirstLt, 5);
-  EXPECT_EQ(FirstLw, 6);
-  EXPECT_EQ(ZFlags, 5);
-  EXPECT_EQ(PlCount, 9);
-  EXPECT_TRUE(PlMode);
-  EXPECT_EQ(HpPoints[1].X, 12.5);
+  EXPECT_EQ(ReadAndWrite(), fresh);
   FreeJwwData();
 }
 

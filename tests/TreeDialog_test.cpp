@@ -90,6 +90,8 @@ struct TPlacementCase {
 
 const std::vector<Toolkit::TRect> kOne{{0, 0, 1920, 1080}};
 const std::vector<Toolkit::TRect> kLeftSecond{{0, 0, 1920, 1080}, {-1280, 0, 1280, 1024}};
+// A lower monitor that begins 150 pixels right of the upper one's left edge.
+const std::vector<Toolkit::TRect> kStackedOffset{{0, 0, 1920, 1080}, {150, 1080, 1920, 1080}};
 
 const TPlacementCase kPlacement[] = {
     {"centre", kOne, {960, 540}, 812, 536},
@@ -102,6 +104,9 @@ const TPlacementCase kPlacement[] = {
     {"straddling, mostly on the left monitor", kLeftSecond, {-5, 600}, -297, 596},
     {"straddling, mostly on the primary", kLeftSecond, {2, 500}, 0, 496},
     {"below the shorter left monitor", kLeftSecond, {-5, 1070}, 0, 1080 - 236},
+    // Mostly on the upper monitor at first; pulled right to its left edge, mostly on
+    // the lower one, whose top then holds it.
+    {"left edge moves it onto the lower monitor", kStackedOffset, {5, 1034}, 0, 1080},
     {"form larger than its monitor", {{0, 0, 200, 150}}, {100, 75}, 200 - 297, 150 - 236},
     {"larger, monitor off the origin", {{-500, -300, 100, 100}}, {-450, -250}, -697, -436},
 };

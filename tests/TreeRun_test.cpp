@@ -55,10 +55,10 @@ std::vector<TSegment> Segments(const std::string& file) {
   return out;
 }
 
-// Runs with the host fixture (p1 = (100, 50), p2 = (400, 50): trunk direction 0) and
-// the given inputs; returns the exchange file.
-std::string TreeOf(const TInputs& in, const TTempDir& dir) {
-  WriteBytes(dir.Exchange(), Fixture("host.txt"));
+// Runs with the host fixture (p1 = (100, 50), p2 = (400, 50): trunk direction 0), or
+// the given host's file, and the given inputs; returns the exchange file.
+std::string TreeOf(const TInputs& in, const TTempDir& dir, std::string_view host = {}) {
+  WriteBytes(dir.Exchange(), host.empty() ? Fixture("host.txt") : std::string(host));
   RunIn(dir, [&in](TForm1& f) { Enter(f, in); });
   EXPECT_TRUE(hl::LastRun().Closed);
   return ReadBytes(dir.Exchange());
@@ -129,6 +129,7 @@ TEST(TreeRun, ExactBytesInEachLengthMode) {
     const char* Name;
     TInputs In;
     std::string_view Want;
+    std::string_view Host = {};  // host.txt when empty
   } cases[] = {
       {"picked distance / 3",
        {"3", "45", "100", "0.5"},
@@ -147,11 +148,24 @@ TEST(TreeRun, ExactBytesInEachLengthMode) {
        "110 50 110 60\r\n"
        "110 50 110 40\r\n"},
       {"one level", {"1", "10", "1", "1"}, "lg2\r\nly3\r\nlc5\r\nlt2\r\nlw0\r\n100 50 400 50\r\n"},
+      // 17 / 180 x pi and 17 x pi / 180 are neighbouring doubles, and here the last
+      // digit shows which one turned the branches.
+      {"half angle 17, divided before it is multiplied",
+       {"2", "17", "100", "0.5"},
+       "lg2\r\nly3\r\nlc5\r\nlt2\r\nlw0\r\n"
+       "100 50 250 50\r\n"
+       "250 50 321.722856697228 71.9278778542052\r\n"
+       "250 50 321.722856697228 28.0721221457947\r\n"},
+      // From 10 on the mapping of colours and line types would change them (to 103, 13).
+      {"colour and line type 12 written as the host gave them",
+       {"1", "45", "1", "1"},
+       "lg1\r\nly4\r\nlc12\r\nlt12\r\nlw3\r\n0 0 10 0\r\n",
+       "lg1\r\nly4\r\nlc12\r\nlt12\r\nlw3\r\nhp1 0 0\r\nhp2 10 0\r\nlc1\r\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TTempDir dir;
-    EXPECT_EQ(TreeOf(c.In, dir), c.Want);
+    EXPECT_EQ(TreeOf(c.In, dir, c.Host), c.Want);
   }
 }
 
