@@ -88,7 +88,7 @@ class TJwwList {
   // be grown together or not at all. Throws std::bad_alloc; the count never changes.
   void MakeRoom() {
     if (next_ != blockEnd_) return;
-    blocks_.reserve(blocks_.size() + 1);
+    ReserveOneMore(blocks_);
     if (spare_ == nullptr) TakeRun();
     T* const block = spare_;
     spare_ = --spareBlocks_ == 0 ? nullptr : block + kBlock;
@@ -168,10 +168,18 @@ class TJwwList {
       ++heapBlocks_;  // MakeRoom stores it in blocks_ without fail: room is reserved
       return;
     }
-    runs_.reserve(runs_.size() + 1);
+    ReserveOneMore(runs_);
     spare_ = static_cast<T*>(TakeJwwPages(kRunBytes));
     spareBlocks_ = kRunBlocks;
     runs_.push_back({spare_, kRunBytes});
+  }
+
+  // Room for one more entry of a table, which then grows by half: reserve(size + 1) would
+  // move the whole table at every block, n^2 / 2000 copies for n entries.
+  template <class E>
+  static void ReserveOneMore(std::vector<E>& v) {
+    if (v.size() < v.capacity()) return;
+    v.reserve(v.size() + v.size() / 2 + 16);
   }
 
   T& At(std::int32_t i) noexcept {
