@@ -720,6 +720,52 @@ TEST_F(ElementsTest, LargeListsKeepEntriesInPageRuns) {
   ResetJwwData();
 }
 
+// Runs that emptied lists gave back serve later lists that ask for runs of the very same
+// size, each run once, and the pool keeps no more than its bound: a run handed out twice
+// holds two stretches of a list at once, and a larger run handed to a smaller request
+// is given back as the smaller size.
+TEST_F(ElementsTest, PooledRunsServeTheirOwnSizeOnce) {
+#if defined(__unix__) || defined(__APPLE__)
+  constexpr std::size_t kPoolBound = std::size_t{64} << 20;
+  struct Case {
+    const char* Name;
+    std::int32_t LinesBefore, TextsBefore;  // read, then the lists are emptied
+    std::int32_t LinesAfter;                // read into the emptied lists
+    bool PoolKeepsItsSize;                  // the pool holds no run of the lines' size
+  };
+  const Case cases[] = {
+      // Two line runs and a text run pooled; the lines after take both, then a new one.
+      {"lines and texts, then lines only", 170'000, 60'000, 200'000, false},
+      // Only runs of the texts' larger size are pooled: the lines map runs of their own.
+      {"texts, then lines only", 0, 60'000, 200'000, true},
+      // About 90 MB of runs given back at once.
+      {"more runs than the bound", 1'500'000, 0, 0, false},
+  };
+  const std::string text(40, 'x');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FreeJwwData();
+    ResetJwwData();
+    for (std::int32_t i = 0; i < c.LinesBefore; ++i) ParseJwwLine(std::to_string(i) + " 0 1 1");
+    for (std::int32_t i = 0; i < c.TextsBefore; ++i) ParseJwwLine("ch 1 2 1 0 \"" + text);
+    ResetJwwData();
+    const std::size_t pooled = JwwPooledPageBytes();
+    EXPECT_GT(pooled, 0u);
+    EXPECT_LE(pooled, kPoolBound);
+    for (std::int32_t i = 0; i < c.LinesAfter; ++i) ParseJwwLine("0 " + std::to_string(i) + " 1 1");
+    if (c.PoolKeepsItsSize) {
+      EXPECT_EQ(JwwPooledPageBytes(), pooled);
+    }
+    std::int32_t wrong = 0;
+    for (std::int32_t i = 0; i < c.LinesAfter; ++i) {
+      if (EntLines[i].X1 != 0.0 || EntLines[i].Y1 != i) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(CheckEntOrder(), "");
+  }
+#endif
+}
+
 // A file read to its end leaves no run holding more than its blocks in use: the lines'
 // heap part is 8 MiB and more, the rest lies in runs of which only the blocks taken stay
 // (each to its last small page). Appending after it takes a new run.
