@@ -142,12 +142,13 @@ class TJwwList {
 
  private:
   static constexpr std::size_t kBlockBytes = sizeof(T) * kBlock;
-  // A list takes its first blocks one at a time from the heap, so a file of up to some
-  // hundred thousand elements costs exactly what it holds. From this much storage on it
-  // takes runs of at least one huge page of blocks from the system: the pages a huge
-  // list faults in are then few, at the cost of the last run's unused blocks (less than
-  // one huge page) and less than a small page a run.
-  static constexpr std::size_t kSmallBytesMax = 4 * kJwwPageRunAlign;
+  // A list takes its first blocks one at a time from the heap, so a file of some ten
+  // thousand elements costs exactly what it holds. From one huge page of storage on it
+  // takes runs of at least one huge page of blocks from the system: the pages a list
+  // faults in are then few (a small page's fault costs more than its parsing), at the
+  // cost of the last run's unused blocks (less than one huge page, while it is filled)
+  // and less than a small page a run once the file is read.
+  static constexpr std::size_t kSmallBytesMax = kJwwPageRunAlign;
   static constexpr std::size_t kRunBlocks = (kJwwPageRunAlign + kBlockBytes - 1) / kBlockBytes;
   static constexpr std::size_t kSmallPage = 4096;
   static constexpr std::size_t kRunBytes =
