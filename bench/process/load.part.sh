@@ -18,8 +18,9 @@ for kind in lines mixed; do
     vt_ratio "load-$kind-${size%:*}/competitor" $VT_WALL
     vt_ratio "load-$kind-${size%:*}-peak/competitor" $VT_PEAK
     echo "info: load-$kind-${size%:*} seconds: tool $(vt_each A $VT_WALL 1 %.3f)," \
-      "competitor $(vt_each B $VT_WALL 1 %.3f); tool user $(vt_each A $VT_USER 1 %.3f)" \
-      "system $(vt_each A $VT_SYS 1 %.3f); peak MiB: tool $(vt_each A $VT_PEAK 1/1024 %.0f)," \
+      "competitor $(vt_each B $VT_WALL 1 %.3f); user and system: tool $(vt_each A $VT_USER 1 %.3f)" \
+      "$(vt_each A $VT_SYS 1 %.3f), competitor $(vt_each B $VT_USER 1 %.3f) $(vt_each B $VT_SYS 1 %.3f);" \
+      "peak MiB: tool $(vt_each A $VT_PEAK 1/1024 %.0f)," \
       "competitor $(vt_each B $VT_PEAK 1/1024 %.0f)"
   done
 done
