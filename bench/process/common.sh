@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the parts of the whole-process benchmarks share; sourced by each *.part.sh.
 #
 # A part runs with BUILD (the release build folder), DATA (the scratch folder of the
@@ -64,11 +65,14 @@ vt_pairs() {
   done
 }
 
-# Field numbers of a run's report.
-VT_WALL=1
-VT_USER=2
-VT_SYS=3
-VT_PEAK=4
+# Field numbers of a run's report, for the parts.
+# shellcheck disable=SC2034
+{
+  VT_WALL=1
+  VT_USER=2
+  VT_SYS=3
+  VT_PEAK=4
+}
 
 # A scale "A" or "A/B" (awk -v s=...) as the number sc.
 VT_SCALE='BEGIN { n = split(s, q, "/"); sc = n == 2 ? q[1] / q[2] : q[1] + 0 }'
