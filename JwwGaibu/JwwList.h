@@ -88,7 +88,7 @@ class TJwwList {
   // be grown together or not at all. Throws std::bad_alloc; the count never changes.
   void MakeRoom() {
     if (next_ != blockEnd_) return;
-    blocks_.reserve(blocks_.size() + 1);
+    ReserveOneMore(blocks_);
     if (spare_ == nullptr) TakeRun();
     T* const block = spare_;
     spare_ = --spareBlocks_ == 0 ? nullptr : block + kBlock;
@@ -142,12 +142,13 @@ class TJwwList {
 
  private:
   static constexpr std::size_t kBlockBytes = sizeof(T) * kBlock;
-  // A list takes its first blocks one at a time from the heap, so a file of up to some
-  // hundred thousand elements costs exactly what it holds. From this much storage on it
-  // takes runs of at least one huge page of blocks from the system: the pages a huge
-  // list faults in are then few, at the cost of the last run's unused blocks (less than
-  // one huge page) and less than a small page a run.
-  static constexpr std::size_t kSmallBytesMax = 4 * kJwwPageRunAlign;
+  // A list takes its first blocks one at a time from the heap, so a file of some ten
+  // thousand elements costs exactly what it holds. From one huge page of storage on it
+  // takes runs of at least one huge page of blocks from the system: the pages a list
+  // faults in are then few (a small page's fault costs more than its parsing), at the
+  // cost of the last run's unused blocks (less than one huge page, while it is filled)
+  // and less than a small page a run once the file is read.
+  static constexpr std::size_t kSmallBytesMax = kJwwPageRunAlign;
   static constexpr std::size_t kRunBlocks = (kJwwPageRunAlign + kBlockBytes - 1) / kBlockBytes;
   static constexpr std::size_t kSmallPage = 4096;
   static constexpr std::size_t kRunBytes =
@@ -168,10 +169,18 @@ class TJwwList {
       ++heapBlocks_;  // MakeRoom stores it in blocks_ without fail: room is reserved
       return;
     }
-    runs_.reserve(runs_.size() + 1);
+    ReserveOneMore(runs_);
     spare_ = static_cast<T*>(TakeJwwPages(kRunBytes));
     spareBlocks_ = kRunBlocks;
     runs_.push_back({spare_, kRunBytes});
+  }
+
+  // Room for one more entry of a table, which then grows by half: reserve(size + 1) would
+  // move the whole table at every block, n^2 / 2000 copies for n entries.
+  template <class E>
+  static void ReserveOneMore(std::vector<E>& v) {
+    if (v.size() < v.capacity()) return;
+    v.reserve(v.size() + v.size() / 2 + 16);
   }
 
   T& At(std::int32_t i) noexcept {

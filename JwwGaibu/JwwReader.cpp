@@ -599,7 +599,10 @@ void GiveBackSpareStorage() noexcept {
 }
 
 TJwwLoadResult ReadLines(TJwwFile& file) {
-  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  // Small enough to stay in a core's second-level cache between the system's copy of the
+  // file into it and the reading of its lines: a chunk of a megabyte took the copy from
+  // memory to memory, a tenth of a large file's load.
+  constexpr std::size_t kChunk = std::size_t{1} << 16;
   const std::unique_ptr<char[]> chunk(new char[kChunk]);
   TLineSplitter lines;
   for (;;) {

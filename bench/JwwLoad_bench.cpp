@@ -12,14 +12,13 @@
 #include <filesystem>
 #include <map>
 #include <new>
-#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "JwwGaibu/JwwGaibu.h"
-#include "MyFunc/MyFunc.h"
 #include "bench/BenchRatios.h"
+#include "bench/LoadFiles.h"
 #include "bench/PlainReader.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -72,100 +71,6 @@ namespace fs = std::filesystem;
 constexpr std::int64_t kSizes[] = {10'000, 100'000, 1'000'000};
 constexpr std::int64_t kMixedLines = 1'000'000;
 
-// Coordinates as a drawing holds them: whole millimetres, two decimals, and the full
-// 15 digits of a computed value.
-std::string Coordinate(std::mt19937_64& rng) {
-  const double sign = rng() % 2 ? -1.0 : 1.0;
-  switch (rng() % 3) {
-    case 0:
-      return MyFunc::FloatText(sign * static_cast<double>(rng() % 100000) / 7.0);
-    case 1:
-      return MyFunc::FloatText(sign * static_cast<double>(rng() % 1000000) / 100.0);
-    default:
-      return MyFunc::FloatText(sign * static_cast<double>(rng() % 5000));
-  }
-}
-
-std::string MakeLines(std::int64_t lines) {
-  std::mt19937_64 rng(static_cast<std::uint64_t>(lines));
-  std::string out = "hq\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\nlw1\r\n";
-  for (std::int64_t i = 0; i < lines; ++i) {
-    out += Coordinate(rng) + " " + Coordinate(rng) + " " + Coordinate(rng) + " " + Coordinate(rng);
-    out += "\r\n";
-  }
-  return out;
-}
-
-// Half the lines bare segments, the rest the other forms and commands.
-std::string MakeMixed(std::int64_t lines) {
-  std::mt19937_64 rng(static_cast<std::uint64_t>(lines) + 1);
-  auto num = [&] { return Coordinate(rng); };
-  // Small and large magnitudes, which FloatText writes with an exponent.
-  auto exponent = [&] {
-    const double mantissa = static_cast<double>(rng() % 99999 + 1) / 1000.0;
-    return MyFunc::FloatText(rng() % 2 ? mantissa * 1e-7 : mantissa * 1e17);
-  };
-  std::string out = "hq\r\nhk 1\r\nhs 1 1 1 1 50 100 1 1 1 1 1 1 1 1 1 1\r\n";
-  for (std::int64_t i = 0; i < lines; ++i) {
-    switch (rng() % 24) {
-      case 0:
-        out += "ci " + num() + " " + num() + " " + num();
-        break;
-      case 1:
-        out += "ci " + num() + " " + num() + " " + num() + " 0 6.283 1 " + exponent();
-        break;
-      case 2:
-        out += "ch " + num() + " " + num() + " 1 0 \"\x83\x65\x83\x4c\x83\x58\x83\x67 A-1";
-        break;
-      case 3:
-        out += "cs " + num() + " " + num() + " 1 0 \"room " + std::to_string(rng() % 400);
-        break;
-      case 4:
-        out += "pt " + num() + " " + num();
-        break;
-      case 5:
-        out += "BL " + num() + " " + num() + " block_" + std::to_string(rng() % 50);
-        break;
-      case 6:
-        out += "sl " + num() + " " + num() + " 10 0 10 10 0 10";
-        break;
-      case 7:
-        out += "sc " + num() + " " + num() + " 3 0 6.283 1 0 2";
-        break;
-      case 8:
-        out +=
-            "hp" + std::to_string(rng() % 99 + 1) + (rng() % 2 ? "ln " : " ") + num() + " " + num();
-        break;
-      case 9:
-        out += "lg" + std::string(1, "0123456789ABCDEF"[rng() % 16]);
-        break;
-      case 10:
-        out += "ly" + std::string(1, "0123456789ABCDEF"[rng() % 16]) + " 0";
-        break;
-      case 11:
-        out += "lc" + std::to_string(rng() % 9 + 1);
-        break;
-      case 12:
-        out += "lw" + std::to_string(rng() % 5) + "\r\nlt" + std::to_string(rng() % 9 + 1);
-        break;
-      case 13:
-        out += exponent() + " " + num() + " " + num() + " " + exponent();
-        break;
-      case 14:
-        out += i % 2 ? "z1" : "pl";
-        break;
-      case 15:
-        out += "cn" + std::to_string(rng() % 10 + 1);
-        break;
-      default:
-        out += num() + " " + num() + " " + num() + " " + num();
-        break;
-    }
-    out += "\r\n";
-  }
-  return out;
-}
-
 struct TInput {
   fs::path Path;
   std::int64_t Bytes = 0;
@@ -180,7 +85,7 @@ const TInput& Input(const std::string& name, std::int64_t lines) {
   TInput& in = inputs[{name, lines}];
   if (in.Bytes == 0) {
     in.Path = TempPath(name + "_" + std::to_string(lines));
-    const std::string text = name == "mixed" ? MakeMixed(lines) : MakeLines(lines);
+    const std::string text = bench::MakeLoadFile(name == "mixed", lines);
     std::FILE* f = std::fopen(in.Path.string().c_str(), "wb");
     if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::abort();
     std::fclose(f);

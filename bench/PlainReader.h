@@ -58,23 +58,29 @@ std::int64_t ForEachLine(const std::filesystem::path& path, F&& line) {
   return lines;
 }
 
-// One line: from_chars reads a number where it can and tells where it ended; any
-// other token is skipped to the next blank.
-inline double PlainNumbers(std::string_view l) {
+// Calls number(v) for every number of one line: from_chars reads a number where it can
+// and tells where it ended; any other token is skipped to the next blank.
+template <class F>
+void ForEachNumber(std::string_view l, F&& number) {
   const char* p = l.data();
   const char* const end = p + l.size();
-  double sum = 0;
   while (p != end) {
     while (p != end && (*p == ' ' || *p == '\t')) ++p;
     if (p == end) break;
     double v;
     const auto r = std::from_chars(p, end, v);
     if (r.ec == std::errc()) {
-      sum += v;
+      number(v);
       p = r.ptr;
     }
     while (p != end && *p != ' ' && *p != '\t') ++p;
   }
+}
+
+// One line: the sum of its numbers.
+inline double PlainNumbers(std::string_view l) {
+  double sum = 0;
+  ForEachNumber(l, [&](double v) { sum += v; });
   return sum;
 }
 

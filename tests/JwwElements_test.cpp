@@ -670,7 +670,7 @@ TEST_F(ElementsTest, ListsGrowByThousandsWithoutMoving) {
 // given back whole serve the next lists, which read only what they wrote; FreeJwwData
 // gives them to the system.
 TEST_F(ElementsTest, LargeListsKeepEntriesInPageRuns) {
-  constexpr std::int32_t kLines = 170'000;  // past the 8 MB a list keeps on the heap
+  constexpr std::int32_t kLines = 170'000;  // past the 2 MB a list keeps on the heap
   constexpr std::int32_t kTexts = 60'000;
   const std::string text(40, 'x');  // longer than any string keeps inside itself
   for (std::int32_t i = 0; i < kLines; ++i) {
@@ -683,11 +683,11 @@ TEST_F(ElementsTest, LargeListsKeepEntriesInPageRuns) {
   EXPECT_EQ(EntLines.Count(), kLines + 1);
   EXPECT_EQ(EntLines.Capacity(), (kLines / 1000 + 1) * 1000);
   // The heap's blocks, then the first run's, then the second's.
-  for (const std::int32_t i : {0, 999, 1000, 131'999, 132'000, 164'999, 165'000, kLines - 1})
+  for (const std::int32_t i : {0, 999, 1000, 32'999, 33'000, 65'999, 66'000, kLines - 1})
     EXPECT_EQ(EntLines[i].X1, static_cast<double>(i)) << i;
   EXPECT_EQ(EntLines[kLines].Y2, 4.0);
   ASSERT_EQ(EntTexts.Count(), kTexts);
-  for (const std::int32_t i : {52'999, 53'000, kTexts - 1}) {
+  for (const std::int32_t i : {13'999, 14'000, kTexts - 1}) {
     EXPECT_EQ(EntTexts[i].Num1, i) << i;
     EXPECT_EQ(EntTexts[i].Text, text) << i;
   }
@@ -705,7 +705,7 @@ TEST_F(ElementsTest, LargeListsKeepEntriesInPageRuns) {
     ParseJwwLine("0 " + std::to_string(-i) + " 1 1");
   }
   EXPECT_LT(JwwPooledPageBytes(), pooled);
-  for (const std::int32_t i : {0, 131'999, 132'000, kLines - 1}) {
+  for (const std::int32_t i : {0, 32'999, 33'000, kLines - 1}) {
     EXPECT_EQ(EntLines[i].X1, 0.0) << i;
     EXPECT_EQ(EntLines[i].Y1, -i) << i;
     EXPECT_EQ(EntLines[i].PlNo, 0) << i;
@@ -720,8 +720,54 @@ TEST_F(ElementsTest, LargeListsKeepEntriesInPageRuns) {
   ResetJwwData();
 }
 
+// Runs that emptied lists gave back serve later lists that ask for runs of the very same
+// size, each run once, and the pool keeps no more than its bound: a run handed out twice
+// holds two stretches of a list at once, and a larger run handed to a smaller request
+// is given back as the smaller size.
+TEST_F(ElementsTest, PooledRunsServeTheirOwnSizeOnce) {
+#if defined(__unix__) || defined(__APPLE__)
+  constexpr std::size_t kPoolBound = std::size_t{64} << 20;
+  struct Case {
+    const char* Name;
+    std::int32_t LinesBefore, TextsBefore;  // read, then the lists are emptied
+    std::int32_t LinesAfter;                // read into the emptied lists
+    bool PoolKeepsItsSize;                  // the pool holds no run of the lines' size
+  };
+  const Case cases[] = {
+      // Two line runs and a text run pooled; the lines after take both, then a new one.
+      {"lines and texts, then lines only", 170'000, 60'000, 200'000, false},
+      // Only runs of the texts' larger size are pooled: the lines map runs of their own.
+      {"texts, then lines only", 0, 60'000, 200'000, true},
+      // About 90 MB of runs given back at once.
+      {"more runs than the bound", 1'500'000, 0, 0, false},
+  };
+  const std::string text(40, 'x');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FreeJwwData();
+    ResetJwwData();
+    for (std::int32_t i = 0; i < c.LinesBefore; ++i) ParseJwwLine(std::to_string(i) + " 0 1 1");
+    for (std::int32_t i = 0; i < c.TextsBefore; ++i) ParseJwwLine("ch 1 2 1 0 \"" + text);
+    ResetJwwData();
+    const std::size_t pooled = JwwPooledPageBytes();
+    EXPECT_GT(pooled, 0u);
+    EXPECT_LE(pooled, kPoolBound);
+    for (std::int32_t i = 0; i < c.LinesAfter; ++i) ParseJwwLine("0 " + std::to_string(i) + " 1 1");
+    if (c.PoolKeepsItsSize) {
+      EXPECT_EQ(JwwPooledPageBytes(), pooled);
+    }
+    std::int32_t wrong = 0;
+    for (std::int32_t i = 0; i < c.LinesAfter; ++i) {
+      if (EntLines[i].X1 != 0.0 || EntLines[i].Y1 != i) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(CheckEntOrder(), "");
+  }
+#endif
+}
+
 // A file read to its end leaves no run holding more than its blocks in use: the lines'
-// heap part is 8 MiB and more, the rest lies in runs of which only the blocks taken stay
+// heap part is 2 MiB and more, the rest lies in runs of which only the blocks taken stay
 // (each to its last small page). Appending after it takes a new run.
 TEST_F(ElementsTest, AReadFileKeepsNoUnusedRunPages) {
   constexpr std::int32_t kLines = 170'000;
@@ -739,7 +785,7 @@ TEST_F(ElementsTest, AReadFileKeepsNoUnusedRunPages) {
 #if defined(__unix__) || defined(__APPLE__)
   const std::size_t inUse = static_cast<std::size_t>(EntLines.Capacity()) * sizeof(TJwwEntLine);
   EXPECT_GT(JwwPageBytes(), 0u);
-  EXPECT_LE(JwwPageBytes(), inUse - (std::size_t{8} << 20) + 2 * 4096);
+  EXPECT_LE(JwwPageBytes(), inUse - (std::size_t{2} << 20) + 2 * 4096);
 #endif
   for (std::int32_t i = 0; i < 40'000; ++i) ParseJwwLine("1 2 3 " + std::to_string(i));
   EXPECT_EQ(EntLines[kLines - 1].X1, kLines - 1.0);
