@@ -1,5 +1,5 @@
 // The file type's buffered writes and the replacing of a file whole; the system calls
-// themselves are in JwwFile_posix.cpp and JwwFile_win.cpp.
+// themselves are in posix/JwwFileOs.cpp and win32/JwwFileOs.cpp.
 #include "JwwGaibu/JwwFile.h"
 
 #include <chrono>

@@ -1,5 +1,5 @@
 // What the file type needs of the operating system; one definition per platform
-// (JwwFile_posix.cpp, JwwFile_win.cpp).
+// (posix/JwwFileOs.cpp, win32/JwwFileOs.cpp), the build compiling its own.
 #pragma once
 
 #include <cstddef>

@@ -324,20 +324,25 @@ void TForm1::LoadSettings() {
   // No other program may write the file while it is read; others may still read it.
   JwwGaibu::TJwwFile file = JwwGaibu::OpenJwwFile(path, JwwGaibu::TJwwOpenMode::ReadDenyWrite);
   if (!file.IsOpen()) return;
-  // A read that fails keeps what is set so far.
+  // One line a field, in this order; each is set as soon as its line is read, so a
+  // read that fails keeps what is set so far.
+  struct TField {
+    std::int32_t* Int;  // read as an integer, or else
+    double* Float;      // as a floating-point number
+  };
+  const TField fields[] = {{&FLevels, nullptr},
+                           {&FLenMode, nullptr},
+                           {nullptr, &FHalfAngle},
+                           {nullptr, &FFirstLen},
+                           {nullptr, &FRatio}};
   TSettingsReader in{&file, {}};
   std::string line;
-  if (in.Line(line)) {
-    FLevels = MyFunc::TextToInt(line);
-    if (in.Line(line)) {
-      FLenMode = MyFunc::TextToInt(line);
-      if (in.Line(line)) {
-        FHalfAngle = MyFunc::TextToFloat(line);
-        if (in.Line(line)) {
-          FFirstLen = MyFunc::TextToFloat(line);
-          if (in.Line(line)) FRatio = MyFunc::TextToFloat(line);
-        }
-      }
+  for (const TField& field : fields) {
+    if (!in.Line(line)) return;
+    if (field.Int != nullptr) {
+      *field.Int = MyFunc::TextToInt(line);
+    } else {
+      *field.Float = MyFunc::TextToFloat(line);
     }
   }
 }

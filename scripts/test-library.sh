@@ -158,8 +158,8 @@ windows() {
   local p
   for p in rect describe; do consumer "win-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows $p build"; done
   consumer win-docs docs/examples "$prefix" "${tc[@]}" || fail "the reference's examples, windows"
-  # shellcheck source=wine-env.sh
-  source scripts/wine-env.sh || { fail "no Wine prefix"; return; }
+  # shellcheck source=../tests/e2e/wine-env.sh
+  source tests/e2e/wine-env.sh && vt_wine_test_prefix || { fail "no Wine prefix"; return; }
   trap vt_wine_stop EXIT  # its wineserver stays until told to go
   run_cases windows "$work/win-rect/rect.exe" "$work/win-describe/describe.exe" vt_winpath "$VT_WINE"
 

@@ -87,8 +87,8 @@ windows() {
 # The unit tests under Wine, then the imports and the end-to-end runs of tree.exe.
 windows_tests() {
   local preset=$1
-  # shellcheck source=wine-env.sh
-  source scripts/wine-env.sh || return 1
+  # shellcheck source=../tests/e2e/wine-env.sh
+  source tests/e2e/wine-env.sh && vt_wine_test_prefix || return 1
   ctest --preset "$preset" -j "$jobs" || return 1
   vt_wine_none_left "$VT_ROOT/build/$preset/wine-prefix"
 }

@@ -37,9 +37,12 @@ run() {
   echo "exit $?" >>"$log"
 }
 
+# shellcheck source=table-rows.sh
+. "$here/table-rows.sh"
 passed=0 failed=0
-while IFS='|' read -r name host args; do
-  name=$(echo "$name" | xargs) host=$(echo "$host" | xargs) args=$(echo "$args" | xargs)
+# check_row NAME HOST ARGS: one row of the table, through both runners.
+check_row() {
+  local name=$1 host=${2:-} args=${3:-} side
   for side in a b; do
     mkdir -p "$work/$name/$side"
     cp "$fixtures/$host" "$work/$name/$side/JWC_TEMP.TXT"
@@ -61,6 +64,7 @@ while IFS='|' read -r name host args; do
     done
     diff <(tr -d '\r' <"$work/$name/a/JWC_TEMP.TXT") <(tr -d '\r' <"$work/$name/b/JWC_TEMP.TXT") | head -6
   fi
-done < <(grep -v '^#' "$fixtures/headless-runs.txt" | grep '|')
+}
+vt_each_row "$fixtures/headless-runs.txt" check_row
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -9,12 +9,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 table="$here/fixtures/runs/typed-runs.txt"
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=table-rows.sh
+. "$here/table-rows.sh"
 passed=0 failed=0
-while IFS='|' read -r name args out_hash dat_hash want_status host; do
-  name=$(echo "$name" | xargs) args=$(echo "$args" | xargs)
-  out_hash=$(echo "$out_hash" | xargs) dat_hash=$(echo "$dat_hash" | xargs)
-  want_status=$(echo "$want_status" | xargs) host=$(echo "$host" | xargs)
-  dir="$work/$name"
+# check_row NAME ARGS OUT_HASH DAT_HASH STATUS [HOST]: one row of the table.
+check_row() {
+  local name=$1 args=${2:-} out_hash=${3:-} dat_hash=${4:-} want_status=${5:-} host=${6:-}
+  local dir="$work/$name" status got_out got_dat
   mkdir -p "$dir"
   cp "$here/fixtures/runs/${host:-host.txt}" "$dir/JWC_TEMP.TXT"
   # shellcheck disable=SC2086
@@ -30,6 +31,7 @@ while IFS='|' read -r name args out_hash dat_hash want_status host; do
     echo "FAIL $name: exit $status (want $want_status), JWC_TEMP.TXT ${got_out:-missing}, settings $got_dat"
     sed 's/^/  /' "$work/$name.log"
   fi
-done < <(grep -v '^#' "$table" | grep '|')
+}
+vt_each_row "$table" check_row
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

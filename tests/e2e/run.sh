@@ -32,6 +32,8 @@ for f in "$tree_exe" "$driver_exe"; do [ -f "$f" ] || { echo "missing: $f" >&2; 
 
 # shellcheck source=wine-env.sh
 . "$here/wine-env.sh"
+# shellcheck source=../table-rows.sh
+. "$here/../table-rows.sh"
 vt_need_wine || exit 1
 # The prefix is this script's own: the one a caller may have exported is not touched.
 unset WINEPREFIX
@@ -139,11 +141,9 @@ expect_no_settings() { [ ! -e "$case_dir/tree.dat" ] || fail "a settings file wa
 
 # expect_run NAME: the case's files are the ones the table (and the headless run) give.
 expect_run() {
-  local name=$1 row args out_hash dat_hash
-  row=$(grep "^$name |" "$fixtures/typed-runs.txt") || { fail "no row $name in typed-runs.txt"; return; }
-  args=$(echo "$row" | cut -d'|' -f2 | xargs)
-  out_hash=$(echo "$row" | cut -d'|' -f3 | xargs)
-  dat_hash=$(echo "$row" | cut -d'|' -f4 | xargs)
+  local name=$1 args out_hash dat_hash
+  vt_find_row "$fixtures/typed-runs.txt" "$name" || { fail "no row $name in typed-runs.txt"; return; }
+  args=${vt_row[1]:-} out_hash=${vt_row[2]:-} dat_hash=${vt_row[3]:-}
   [ "$(sha256sum <"$case_dir/JWC_TEMP.TXT" | cut -c1-64)" = "$out_hash" ] ||
     fail "JWC_TEMP.TXT differs from the table's $name run"
   [ -f "$case_dir/tree.dat" ] && [ "$(sha256sum <"$case_dir/tree.dat" | cut -c1-64)" = "$dat_hash" ] ||
@@ -159,12 +159,11 @@ expect_run() {
   fi
 }
 
-args_of() { grep "^$1 |" "$fixtures/typed-runs.txt" | cut -d'|' -f2 | xargs; }
+args_of() { vt_find_row "$fixtures/typed-runs.txt" "$1" && echo "${vt_row[1]:-}"; }
 # The host's file of a row: its sixth field, host.txt when there is none.
 host_of() {
-  local host
-  host=$(grep "^$1 |" "$fixtures/typed-runs.txt" | cut -d'|' -f6 | xargs)
-  echo "${host:-host.txt}"
+  vt_find_row "$fixtures/typed-runs.txt" "$1"
+  echo "${vt_row[5]:-host.txt}"
 }
 
 # ---- The window ----

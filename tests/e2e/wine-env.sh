@@ -1,5 +1,5 @@
-# Sourced by tests/e2e/run.sh and scripts/run-windows.sh: the packages, a Wine prefix
-# with the Japanese font mapped, and an Xvfb display. Defines functions only.
+# Sourced by every script that runs the Windows builds under Wine: the packages, a Wine
+# prefix with the Japanese font mapped, and an Xvfb display. Defines functions only.
 
 # shellcheck source=../../scripts/packages.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/packages.sh"
@@ -63,6 +63,21 @@ vt_wine_prefix() {
   # and unmanaged windows also close without a 2 s wait.
   "${reg[@]}" 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f || return 1
   touch "$WINEPREFIX/.vt-ready"
+}
+
+# vt_wine_test_prefix: the prefix the cross-built test programs run in (build/wineprefix
+# unless WINEPREFIX is set), made on first use, which takes 5-9 s, with the Japanese
+# locale exported. Its wineserver stays: the caller ends it with vt_wine_stop.
+vt_wine_test_prefix() {
+  # Wine maps Windows file names to Linux ones through the locale's encoding, and takes
+  # its ANSI code page from it: a Japanese UTF-8 locale gives the users' code page 932
+  # and lets the tests make folders with Japanese names. CI may start with no locale.
+  vt_need_wine && vt_japanese_locale || return 1
+  export LANG=$VT_WINE_LANG LC_ALL=$VT_WINE_LANG
+  local root
+  root=${VT_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+  vt_wine_prefix "${WINEPREFIX:-$root/build/wineprefix}" ||
+    { echo "the Wine prefix $WINEPREFIX could not be made" >&2; return 1; }
 }
 
 # Ends every Wine process of the prefix in use (its wineserver and all its clients:

@@ -315,25 +315,35 @@ LRESULT CALLBACK AppProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return ::DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-void RegisterClasses() {
-  static const bool registered = [] {
+// The system's own words for an error code, without the line break they end with.
+std::string SystemErrorText(DWORD error) {
+  wchar_t text[512];
+  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, 0, text, static_cast<DWORD>(std::size(text)), nullptr);
+  if (n == 0) return "Error " + std::to_string(error);
+  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n')) --n;
+  return Narrow(std::wstring_view(text, n));
+}
+
+// Registers the window classes, once: ERROR_SUCCESS, or why the system refused one.
+DWORD RegisterClasses() {
+  static const DWORD error = [] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = FormProc;
     wc.hInstance = Instance();
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kFormClass;
-    ::RegisterClassExW(&wc);
+    if (!::RegisterClassExW(&wc)) return ::GetLastError();
     wc.lpfnWndProc = AppProc;
     wc.lpszClassName = kAppClass;
-    ::RegisterClassExW(&wc);
-    return true;
+    if (!::RegisterClassExW(&wc)) return ::GetLastError();
+    return static_cast<DWORD>(ERROR_SUCCESS);
   }();
-  (void)registered;
+  return error;
 }
 
 HWND EnsureAppWindow(const std::string& title) {
-  RegisterClasses();
   auto& app = AppWindow();
   if (!app) {
     // Zero-sized at the screen's centre: present for the task bar, never seen.
@@ -347,13 +357,12 @@ HWND EnsureAppWindow(const std::string& title) {
   return app.Get();
 }
 
-int ControlId(const TForm& form, const TControl& c, size_t index) {
+int ControlId(const TControl& c, size_t index) {
   if (c.Kind() == TControlKind::Button) {
     const auto role = static_cast<const TButton&>(c).Role;
     if (role == TButtonRole::Default) return IDOK;
     if (role == TButtonRole::Cancel) return IDCANCEL;
   }
-  (void)form;
   return kFirstControlId + static_cast<int>(index);
 }
 
@@ -435,11 +444,10 @@ void CreateChildren(FormWindow& fw, const TGroupBox* parent, HWND parentHwnd) {
         break;
     }
     prevRadio = radio;
-    HWND h =
-        ::CreateWindowExW(ex, cls, Widen(text).c_str(), style, c.Bounds.Left, c.Bounds.Top,
-                          c.Bounds.Width, c.Bounds.Height, parentHwnd,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(fw.form, c, i))),
-                          Instance(), nullptr);
+    HWND h = ::CreateWindowExW(ex, cls, Widen(text).c_str(), style, c.Bounds.Left, c.Bounds.Top,
+                               c.Bounds.Width, c.Bounds.Height, parentHwnd,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(c, i))),
+                               Instance(), nullptr);
     c.Handle = h;
     if (!h) continue;
     ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(fw.font.Get()), FALSE);
@@ -459,7 +467,6 @@ void CreateChildren(FormWindow& fw, const TGroupBox* parent, HWND parentHwnd) {
 }
 
 FormWindow& CreateFormWindow(TForm& form, HWND owner) {
-  RegisterClasses();
   auto& slot = FormWindows()[&form];
   slot = std::make_unique<FormWindow>(form);
   FormWindow& fw = *slot;
@@ -652,6 +659,11 @@ void TApplication::SetTitle(std::string_view title) {
 }
 
 void TApplication::Run() {
+  // Without its classes no window could be made: say why rather than show nothing.
+  if (const DWORD error = RegisterClasses(); error != ERROR_SUCCESS) {
+    ShowMessage(SystemErrorText(error));
+    return;
+  }
   TForm* main = MainForm();
   if (main) {
     HWND app = EnsureAppWindow(title_);

@@ -1,6 +1,4 @@
 // The file type on POSIX systems.
-#ifndef _WIN32
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,5 +147,3 @@ std::uint32_t ProcessId() noexcept {
 }  // namespace JwwFileOs
 
 }  // namespace JwwGaibu
-
-#endif  // !_WIN32

@@ -1,7 +1,5 @@
 // The file type on Windows: wide names throughout, so a folder name that the ANSI code
 // page cannot spell still reaches the file system whole.
-#ifdef _WIN32
-
 #include <windows.h>
 
 #include "JwwGaibu/JwwFile.h"
@@ -166,5 +164,3 @@ std::uint32_t ProcessId() noexcept {
 }  // namespace JwwFileOs
 
 }  // namespace JwwGaibu
-
-#endif  // _WIN32
