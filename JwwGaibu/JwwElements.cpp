@@ -12,13 +12,14 @@
 #include <utility>
 
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwModelStore.h"
 #include "JwwGaibu/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
 
 namespace JwwGaibu {
 
 void AddEntOrder(std::int32_t kind, std::int32_t index) {
-  TJwwEntRef& ref = EntOrder.Add();
+  TJwwEntRef& ref = AddEntry(EntOrder);
   ref.Kind = kind;
   ref.Index = index;
 }
@@ -41,13 +42,13 @@ constexpr std::size_t kMaxTextBytes = 255;
 // moved there in whole words: the library's copy of a few bytes of unknown count
 // becomes a `rep movs`, which costs more than the rest of a text line's record.
 // A string that may take storage of its own tells its list so first, before the
-// allocation that may fail (TJwwList::NoteOwnedStorage).
+// allocation that may fail (NoteOwnedStorage).
 template <class T>
 void SetBytes(TJwwList<T>& list, std::string& dst, std::string_view s) {
   const std::size_t n = s.size();
   constexpr std::size_t kShort = 15;
   if (n > kShort || dst.capacity() < kShort) {
-    list.NoteOwnedStorage();
+    NoteOwnedStorage(list);
     dst = std::string(s);  // built, not assigned: the string holds exactly its bytes
     return;
   }
@@ -81,10 +82,10 @@ std::int32_t Int(const TJwwTokens& t, std::size_t i) {
 // a failed allocation leaves EntOrder matching the element lists.
 template <class T>
 T& Append(TJwwList<T>& list, TJwwEntKind kind) {
-  list.MakeRoom();
-  EntOrder.MakeRoom();
+  MakeRoom(list);
+  MakeRoom(EntOrder);
   AddEntOrder(kind, list.Count());
-  T& entry = list.AddToFill();  // every form writes each field of its record
+  T& entry = AddToFill(list);  // every form writes each field of its record
   InitEntHead(entry.Head);
   return entry;
 }

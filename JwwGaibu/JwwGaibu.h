@@ -275,13 +275,8 @@ enum class TJwwLoadResult : std::uint8_t { Loaded, NoFile, Failed };
 TJwwLoadResult ReadJwwFile(const std::filesystem::path& path);
 void ParseJwwLine(std::string_view line);
 
-void AddEntOrder(std::int32_t kind, std::int32_t index);
 // The count of each element list, indexed by kind code 1 to 15 (entry 0 is 0).
 std::array<std::int32_t, kJwwEntKindCount + 1> EntCounts();
-// Empty when EntOrder counts exactly the stored elements and names those of each kind
-// with Index 0, 1, 2, ... in reading order; otherwise what is wrong.
-std::string CheckEntOrder();
-void InitEntHead(TJwwEntHead& head);
 
 void AddOutLine(std::string_view text);
 // For emitters that format a line in place: ReserveOutLine gives room for at least

@@ -12,6 +12,7 @@
 
 #include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwModelStore.h"
 #include "JwwGaibu/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
 
@@ -598,8 +599,8 @@ class TLineSplitter {
 // Once a file has been read the lists stop growing: what their last runs hold beyond
 // the blocks in use goes back to the system.
 void GiveBackSpareStorage() noexcept {
-  EntOrder.GiveBackSpare();
-#define JWW_GIVE_BACK_SPARE(kind, code, record, list) list.GiveBackSpare();
+  GiveBackSpare(EntOrder);
+#define JWW_GIVE_BACK_SPARE(kind, code, record, list) GiveBackSpare(list);
   JWW_ELEMENT_LISTS(JWW_GIVE_BACK_SPARE)
 #undef JWW_GIVE_BACK_SPARE
 }

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwPages.h"
 #include "MyFunc/MyFunc.h"
 #include "bench/BenchRatios.h"
 #include "bench/PlainReader.h"

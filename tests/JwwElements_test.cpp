@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwModelStore.h"
 #include "JwwGaibu/JwwTokens.h"
 #include "TestFiles.h"
 
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Elements, FormOrderTest, ::testing::ValuesIn(kFormCases
 TEST_F(ElementsTest, OrderCheckSeesBrokenInvariants) {
   ParseJwwLine("ci 0 0 5");
   EXPECT_EQ(CheckEntOrder(), "");
-  EntLines.Add();
+  AddEntry(EntLines);
   EXPECT_NE(CheckEntOrder(), "");
   AddEntOrder(1, 1);
   EXPECT_NE(CheckEntOrder(), "");
