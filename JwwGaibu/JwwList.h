@@ -57,6 +57,7 @@ class TJwwList {
   T* spare_ = nullptr;           // the next unused block of the last run, if any
   std::size_t spareBlocks_ = 0;  // unused blocks of the last run
   std::size_t heapBlocks_ = 0;   // the first blocks, each taken alone from the heap
+  T* last_ = nullptr;  // the last entry appended to fill, of a record that may hold storage
   std::int32_t count_ = 0;
   bool walkOnRelease_ = false;  // an entry may hold storage of its own
 };

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -22,6 +23,81 @@ inline constexpr bool kJwwAlwaysWalkOnRelease = true;
 #else
 inline constexpr bool kJwwAlwaysWalkOnRelease = false;
 #endif
+
+// Whether a record holds storage of its own, found from its type alone: the record's
+// fields are enumerated when compiling, and a string holds storage when its bytes lie
+// outside it. A field of any other type that owns storage stops the build, so no field
+// added to a record can leak when its list is given back without a walk.
+namespace JwwOwned {
+
+struct TAnyField {
+  template <class U>
+  operator U() const noexcept;  // only named when compiling, never called
+};
+
+template <class T, class... A>
+constexpr std::size_t FieldCount() {
+  if constexpr (requires { T{A{}..., TAnyField{}}; }) {
+    return FieldCount<T, A..., TAnyField>();
+  } else {
+    return sizeof...(A);
+  }
+}
+
+template <class T>
+inline constexpr bool kMayOwn = !std::is_trivially_destructible_v<T>;
+
+template <class T>
+bool Owns(const T& field) noexcept;
+
+template <class... F>
+bool AnyOwns(const F&... fields) noexcept {
+  return (0u | ... | static_cast<unsigned>(Owns(fields))) != 0;  // no branch a field
+}
+
+// One case a field count: structured bindings need the count when compiling.
+#define JWW_OWNED_FIELDS(n, ...)        \
+  else if constexpr (kFields == n) {    \
+    const auto& [__VA_ARGS__] = record; \
+    return AnyOwns(__VA_ARGS__);        \
+  }
+
+template <class T>
+bool Owns(const T& record) noexcept {
+  if constexpr (!kMayOwn<T>) {
+    return false;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    const auto bytes = reinterpret_cast<std::uintptr_t>(record.data());
+    const auto self = reinterpret_cast<std::uintptr_t>(&record);
+    return bytes - self >= sizeof(std::string);  // below `self` wraps round to large
+  } else {
+    static_assert(std::is_aggregate_v<T>,
+                  "a record field that owns storage is a std::string or a record of them");
+    constexpr std::size_t kFields = FieldCount<T>();
+    static_assert(kFields >= 1 && kFields <= 16, "a record of 1 to 16 fields");
+    if constexpr (false) {
+    }
+    JWW_OWNED_FIELDS(1, a)
+    JWW_OWNED_FIELDS(2, a, b)
+    JWW_OWNED_FIELDS(3, a, b, c)
+    JWW_OWNED_FIELDS(4, a, b, c, d)
+    JWW_OWNED_FIELDS(5, a, b, c, d, e)
+    JWW_OWNED_FIELDS(6, a, b, c, d, e, f)
+    JWW_OWNED_FIELDS(7, a, b, c, d, e, f, g)
+    JWW_OWNED_FIELDS(8, a, b, c, d, e, f, g, h)
+    JWW_OWNED_FIELDS(9, a, b, c, d, e, f, g, h, i)
+    JWW_OWNED_FIELDS(10, a, b, c, d, e, f, g, h, i, j)
+    JWW_OWNED_FIELDS(11, a, b, c, d, e, f, g, h, i, j, k)
+    JWW_OWNED_FIELDS(12, a, b, c, d, e, f, g, h, i, j, k, l)
+    JWW_OWNED_FIELDS(13, a, b, c, d, e, f, g, h, i, j, k, l, m)
+    JWW_OWNED_FIELDS(14, a, b, c, d, e, f, g, h, i, j, k, l, m, n)
+    JWW_OWNED_FIELDS(15, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o)
+    JWW_OWNED_FIELDS(16, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p)
+  }
+}
+#undef JWW_OWNED_FIELDS
+
+}  // namespace JwwOwned
 
 template <class T>
 struct TJwwListStore {
@@ -52,13 +128,23 @@ struct TJwwListStore {
 
   static T& AddToFill(TList& l) {
     MakeRoom(l);
+    NoteLastOwns(l);
     T* const entry = ::new (static_cast<void*>(l.next_)) T;
+    if constexpr (JwwOwned::kMayOwn<T>) l.last_ = entry;
     ++l.next_;
     ++l.count_;
     return *entry;
   }
 
-  static void NoteOwnedStorage(TList& l) noexcept { l.walkOnRelease_ = true; }
+  // The last entry of AddToFill is complete once the next is appended or the list is
+  // given back: whether it holds storage of its own is looked at then, while it is
+  // still in the cache, and a list none of whose entries does is given back without a
+  // walk over them.
+  static void NoteLastOwns(TList& l) noexcept {
+    if constexpr (JwwOwned::kMayOwn<T>) {
+      if (l.last_ != nullptr) l.walkOnRelease_ = l.walkOnRelease_ | JwwOwned::Owns(*l.last_);
+    }
+  }
 
   static void MakeRoom(TList& l) {
     if (l.next_ != l.blockEnd_) return;
@@ -85,7 +171,9 @@ struct TJwwListStore {
   }
 
   static void Release(TList& l) noexcept {
-    if constexpr (!std::is_trivially_destructible_v<T>) {
+    if constexpr (JwwOwned::kMayOwn<T>) {
+      NoteLastOwns(l);
+      l.last_ = nullptr;
       if (l.walkOnRelease_ || kJwwAlwaysWalkOnRelease) {
         for (std::int32_t i = 0; i < l.count_; ++i) At(l, i).~T();
       }
@@ -133,20 +221,12 @@ T& AddEntry(TJwwList<T>& list) {
 }
 
 // Appends one default-initialised entry, for a caller that writes every field of it
-// at once: the record is not zeroed first (for a record that holds strings the
-// zeroing is a `rep stos` an entry, a cost of its own on every text line). The caller
-// tells NoteOwnedStorage when it gives the entry storage of its own.
+// at once, before it appends the next: the record is not zeroed first (for a record
+// that holds strings the zeroing is a `rep stos` an entry, a cost of its own on every
+// text line).
 template <class T>
 T& AddToFill(TJwwList<T>& list) {
   return TJwwListStore<T>::AddToFill(list);
-}
-
-// An entry of AddToFill holds storage beyond the list's (a string too long to stay
-// inside it): ReleaseList then destroys the entries one by one. Without it, a list whose
-// entries hold nothing of their own is given back without that walk over them.
-template <class T>
-void NoteOwnedStorage(TJwwList<T>& list) noexcept {
-  TJwwListStore<T>::NoteOwnedStorage(list);
 }
 
 // Obtains the storage the next append needs, without appending: two lists can then be

@@ -459,6 +459,39 @@ TEST_F(ElementsTest, ReleaseFreesLongTextsOfEveryKind) {
   }
 }
 
+// Whether a record holds storage of its own is read from its type: every string field,
+// in nested records too, is looked at, and one long string of any of them is enough.
+TEST_F(ElementsTest, RecordsOwnStorageThroughAnyOfTheirStrings) {
+  const std::string kLong(40, 'q');
+  const struct {
+    const char* Name;
+    std::vector<std::string> Lines;  // the last stores the record looked at
+    bool Owns;
+  } cases[] = {
+      {"short texts", {"ch 0 0 1 0 \"t"}, false},
+      {"long font", {"cn$" + kLong, "ch 0 0 1 0 \"t"}, true},
+      {"long text", {"ch 0 0 1 0 \"" + kLong}, true},
+      {"line text, short", {"msg", "0 0 1 1", "cs 0 0 1 0 \"t"}, false},
+      {"line text, long", {"msg", "0 0 1 1", "cs 0 0 1 0 \"" + kLong}, true},
+      {"block, short", {"BL 0 0 b"}, false},
+      {"block, long", {"BL 0 0 " + kLong}, true},
+      {"line", {"0 0 1 1"}, false},
+  };
+  for (const auto& c : cases) {
+    ResetJwwData();
+    for (const std::string& line : c.Lines) ParseJwwLine(line);
+    ASSERT_GT(EntOrder.Count(), 0) << c.Name;
+    bool owns = !c.Owns;
+    EXPECT_TRUE(VisitEnt(EntOrder[EntOrder.Count() - 1], [&](const auto& record) {
+      owns = JwwOwned::Owns(record);
+    })) << c.Name;
+    EXPECT_EQ(owns, c.Owns) << c.Name;
+  }
+  ResetJwwData();
+  static_assert(JwwOwned::FieldCount<TJwwEntText>() == 13);
+  static_assert(JwwOwned::FieldCount<TJwwEntMsg>() == 3);
+}
+
 // ---- Corner classification of "sl" ----------------------------------------------
 
 struct TSlCase {
