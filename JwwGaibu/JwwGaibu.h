@@ -268,6 +268,10 @@ extern TJwwOutBuffer OutLines;  // OutLines.Count() is the number of lines
 void ResetJwwData();
 void FreeJwwData();
 
+// The exchange file the host leaves the tool: "JWC_TEMP.TXT" in the folder of the
+// running executable. Empty when the system cannot tell where the executable lies.
+std::filesystem::path JwwExchangePath();
+
 bool LoadJwwFile(const std::filesystem::path& path);
 // LoadJwwFile telling why it returned false: no file (nothing at the path, or
 // something that is not a regular file), or one that could not be read whole.
