@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -248,18 +249,24 @@ struct TJwwOutLine {
 };
 
 // The output buffer: its lines in blocks of 1000 entries, their bytes one after the
-// other in blocks of their own (no heap string per line), neither ever moved.
-struct TJwwOutBuffer {
-  TJwwList<TJwwOutLine> Lines;
-  std::vector<std::unique_ptr<char[]>> ByteBlocks;
-  char* Free = nullptr;  // where the next line's bytes go, in the last byte block
-  char* End = nullptr;   // the end of the last byte block
-
+// other in blocks of their own (no heap string per line), neither ever moved. Lines
+// are added only by AddOutLine, or ReserveOutLine and CommitOutLine.
+class TJwwOutBuffer {
+ public:
   std::int32_t Count() const noexcept { return Lines.Count(); }
   std::int32_t Capacity() const noexcept { return Lines.Capacity(); }
   const TJwwOutLine& operator[](std::int32_t i) const noexcept { return Lines[i]; }
   // Empties the buffer and gives all its storage back.
   void Release() noexcept;
+
+ private:
+  friend char* ReserveOutLine(std::size_t room);
+  friend void CommitOutLine(const char* end);
+
+  TJwwList<TJwwOutLine> Lines;
+  std::vector<std::unique_ptr<char[]>> ByteBlocks;
+  char* Free = nullptr;  // where the next line's bytes go, in the last byte block
+  char* End = nullptr;   // the end of the last byte block
 };
 extern TJwwOutBuffer OutLines;  // OutLines.Count() is the number of lines
 
