@@ -110,6 +110,7 @@ run_cases() {
 same_path() { printf '%s' "$1"; }
 
 # Every variable, record and function the installed headers declare is in the reference.
+# The headers as installed: a header added to the package is checked with the rest.
 reference_complete() {
   python3 - "$@" <<'EOF'
 import re, sys
@@ -169,10 +170,11 @@ check_get_started() {
 }
 
 native() {
-  reference_complete JwwGaibu/JwwGaibu.h JwwGaibu/JwwList.h MyFunc/MyFunc.h ||
-    fail "the reference misses declarations"
   local prefix=$work/prefix-native
   install_package library "$prefix" || { fail "native install"; return; }
+  local headers
+  mapfile -t headers < <(find "$prefix/include" -name '*.h' | sort)
+  reference_complete "${headers[@]}" || fail "the reference misses declarations"
   echo "ok: native install"
   local p
   for p in rect describe; do consumer "native-$p" "examples/$p" "$prefix" || fail "native $p build"; done
@@ -244,8 +246,13 @@ windows() {
   if [ ! -f "$work/get-started/line-expected.txt" ]; then
     fail "the get-started page's Windows part needs its native part first"
   elif get_started windows; then
-    check_get_started windows "$work/get-started/build-win/hello/hello.exe" \
-      "$work/get-started/build-win/line/line.exe" "$VT_WINE"
+    local exe=$work/get-started/build-win
+    check_get_started windows "$exe/hello/hello.exe" "$exe/line/line.exe" "$VT_WINE"
+    # A console program, and one the host starts without a console.
+    [[ $(x86_64-w64-mingw32-objdump -p "$exe/hello/hello.exe") == *"(Windows CUI)"* ]] ||
+      fail "the get-started hello.exe is not a console program"
+    [[ $(x86_64-w64-mingw32-objdump -p "$exe/line/line.exe") == *"(Windows GUI)"* ]] ||
+      fail "the get-started line.exe is not a program of the WIN32 subsystem"
   else
     fail "the get-started page, windows"
   fi
