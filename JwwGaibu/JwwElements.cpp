@@ -12,13 +12,14 @@
 #include <utility>
 
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwModelStore.h"
 #include "JwwGaibu/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
 
 namespace JwwGaibu {
 
 void AddEntOrder(std::int32_t kind, std::int32_t index) {
-  TJwwEntRef& ref = EntOrder.Add();
+  TJwwEntRef& ref = AddEntry(EntOrder);
   ref.Kind = kind;
   ref.Index = index;
 }
@@ -40,14 +41,10 @@ constexpr std::size_t kMaxTextBytes = 255;
 // The bytes of `s` into a record's `dst`. A text that fits the string's own buffer is
 // moved there in whole words: the library's copy of a few bytes of unknown count
 // becomes a `rep movs`, which costs more than the rest of a text line's record.
-// A string that may take storage of its own tells its list so first, before the
-// allocation that may fail (TJwwList::NoteOwnedStorage).
-template <class T>
-void SetBytes(TJwwList<T>& list, std::string& dst, std::string_view s) {
+void SetBytes(std::string& dst, std::string_view s) {
   const std::size_t n = s.size();
   constexpr std::size_t kShort = 15;
   if (n > kShort || dst.capacity() < kShort) {
-    list.NoteOwnedStorage();
     dst = std::string(s);  // built, not assigned: the string holds exactly its bytes
     return;
   }
@@ -74,10 +71,10 @@ void SetBytes(TJwwList<T>& list, std::string& dst, std::string_view s) {
 // a failed allocation leaves EntOrder matching the element lists.
 template <class T>
 T& Append(TJwwList<T>& list, TJwwEntKind kind) {
-  list.MakeRoom();
-  EntOrder.MakeRoom();
+  MakeRoom(list);
+  MakeRoom(EntOrder);
   AddEntOrder(kind, list.Count());
-  T& entry = list.AddToFill();  // every form writes each field of its record
+  T& entry = AddToFill(list);  // every form writes each field of its record
   InitEntHead(entry.Head);
   return entry;
 }
@@ -137,9 +134,7 @@ void AddArc(const TJwwTokens& t, std::int32_t) {
   EndElement();
 }
 
-// `list` holds the record `e`.
-template <class T>
-void FillText(TJwwList<T>& list, TJwwEntText& e, const TJwwTokens& t, std::int32_t textKind) {
+void FillText(TJwwEntText& e, const TJwwTokens& t, std::int32_t textKind) {
   InitEntHead(e.Head);
   e.TextKind = textKind;
   e.TextColor = CurTextColor;
@@ -156,21 +151,27 @@ void FillText(TJwwList<T>& list, TJwwEntText& e, const TJwwTokens& t, std::int32
   e.Num3 = JwwReal(t, 3);
   e.Num4 = JwwReal(t, 4);
   // Cut by bytes: the cut may split a double-byte character.
-  SetBytes(list, e.Font, std::string_view(CurFont).substr(0, kMaxTextBytes));
-  SetBytes(list, e.Text, t.Tok[5].substr(0, kMaxTextBytes));
+  SetBytes(e.Font, std::string_view(CurFont).substr(0, kMaxTextBytes));
+  SetBytes(e.Text, t.Tok[5].substr(0, kMaxTextBytes));
 }
 
 constexpr std::int32_t kTextKindCs = 2;
 
-// keyword: the position in kTextKeywords, which is the TextKind code.
-void AddText(const TJwwTokens& t, std::int32_t keyword) {
+// The record a text line fills: a new text element, or the text part of a line text
+// that pairs the held line.
+TJwwEntText& NewText(std::int32_t keyword) {
   if (keyword == kTextKindCs && MsgMode) {
     TJwwEntMsg& e = Append(EntMsgs, ekMsg);
     e.LinePart = HeldLine;
-    FillText(EntMsgs, e.TextPart, t, kTextKindCs);
-  } else {
-    FillText(EntTexts, Append(EntTexts, ekText), t, keyword);
+    return e.TextPart;
   }
+  return Append(EntTexts, ekText);
+}
+
+// keyword: the position in kTextKeywords, which is the TextKind code. FillText has
+// this one caller, so the compiler writes it in here whole.
+void AddText(const TJwwTokens& t, std::int32_t keyword) {
+  FillText(NewText(keyword), t, keyword);
   EndElement();
 }
 
@@ -197,7 +198,7 @@ void AddBlk(const TJwwTokens& t, std::int32_t) {
   TJwwEntBlk& e = Append(EntBlks, ekBlk);
   e.Num1 = JwwReal(t, 1);
   e.Num2 = JwwReal(t, 2);
-  SetBytes(EntBlks, e.Name, t.Tok[3]);
+  SetBytes(e.Name, t.Tok[3]);
   EndElement();
 }
 

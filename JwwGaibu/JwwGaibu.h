@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -249,18 +250,24 @@ struct TJwwOutLine {
 };
 
 // The output buffer: its lines in blocks of 1000 entries, their bytes one after the
-// other in blocks of their own (no heap string per line), neither ever moved.
-struct TJwwOutBuffer {
-  TJwwList<TJwwOutLine> Lines;
-  std::vector<std::unique_ptr<char[]>> ByteBlocks;
-  char* Free = nullptr;  // where the next line's bytes go, in the last byte block
-  char* End = nullptr;   // the end of the last byte block
-
+// other in blocks of their own (no heap string per line), neither ever moved. Lines
+// are added only by AddOutLine, or ReserveOutLine and CommitOutLine.
+class TJwwOutBuffer {
+ public:
   std::int32_t Count() const noexcept { return Lines.Count(); }
   std::int32_t Capacity() const noexcept { return Lines.Capacity(); }
   const TJwwOutLine& operator[](std::int32_t i) const noexcept { return Lines[i]; }
   // Empties the buffer and gives all its storage back.
   void Release() noexcept;
+
+ private:
+  friend char* ReserveOutLine(std::size_t room);
+  friend void CommitOutLine(const char* end);
+
+  TJwwList<TJwwOutLine> Lines;
+  std::vector<std::unique_ptr<char[]>> ByteBlocks;
+  char* Free = nullptr;  // where the next line's bytes go, in the last byte block
+  char* End = nullptr;   // the end of the last byte block
 };
 extern TJwwOutBuffer OutLines;  // OutLines.Count() is the number of lines
 
@@ -268,6 +275,10 @@ extern TJwwOutBuffer OutLines;  // OutLines.Count() is the number of lines
 
 void ResetJwwData();
 void FreeJwwData();
+
+// The exchange file the host leaves the tool: "JWC_TEMP.TXT" in the folder of the
+// running executable. Empty when the system cannot tell where the executable lies.
+std::filesystem::path JwwExchangePath();
 
 bool LoadJwwFile(const std::filesystem::path& path);
 // LoadJwwFile telling why it returned false: no file (nothing at the path, or
@@ -277,13 +288,8 @@ enum class TJwwLoadResult : std::uint8_t { Loaded, NoFile, Failed, InUse };
 TJwwLoadResult ReadJwwFile(const std::filesystem::path& path);
 void ParseJwwLine(std::string_view line);
 
-void AddEntOrder(std::int32_t kind, std::int32_t index);
 // The count of each element list, indexed by kind code 1 to 15 (entry 0 is 0).
 std::array<std::int32_t, kJwwEntKindCount + 1> EntCounts();
-// Empty when EntOrder counts exactly the stored elements and names those of each kind
-// with Index 0, 1, 2, ... in reading order; otherwise what is wrong.
-std::string CheckEntOrder();
-void InitEntHead(TJwwEntHead& head);
 
 void AddOutLine(std::string_view text);
 // For emitters that format a line in place: ReserveOutLine gives room for at least

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <new>
 
-#include "JwwGaibu/JwwList.h"
+#include "JwwGaibu/JwwPages.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>

@@ -13,6 +13,7 @@
 #include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwFileOs.h"
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwModelStore.h"
 #include "JwwGaibu/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
 
@@ -592,8 +593,8 @@ class TLineSplitter {
 // Once a file has been read the lists stop growing: what their last runs hold beyond
 // the blocks in use goes back to the system.
 void GiveBackSpareStorage() noexcept {
-  EntOrder.GiveBackSpare();
-#define JWW_GIVE_BACK_SPARE(kind, code, record, list, name) list.GiveBackSpare();
+  GiveBackSpare(EntOrder);
+#define JWW_GIVE_BACK_SPARE(kind, code, record, list, name) GiveBackSpare(list);
   JWW_ELEMENT_LISTS(JWW_GIVE_BACK_SPARE)
 #undef JWW_GIVE_BACK_SPARE
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwModelStore.h"
 
 namespace JwwGaibu {
 
@@ -89,8 +90,8 @@ namespace {
 
 // Element lists in their canonical order of emptying and release.
 void ReleaseLists() noexcept {
-  EntOrder.Release();
-#define JWW_RELEASE_LIST(kind, code, record, list, name) list.Release();
+  ReleaseList(EntOrder);
+#define JWW_RELEASE_LIST(kind, code, record, list, name) ReleaseList(list);
   JWW_ELEMENT_LISTS(JWW_RELEASE_LIST)
 #undef JWW_RELEASE_LIST
 }

@@ -6,6 +6,7 @@
 
 #include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwModelStore.h"
 
 namespace JwwGaibu {
 
@@ -76,7 +77,7 @@ void CommitOutLine(const char* end) {
   TJwwOutBuffer& b = OutLines;
   // The cut is by bytes: a double-byte character split at byte 255 loses its tail.
   const std::size_t length = std::min(static_cast<std::size_t>(end - b.Free), kMaxLine);
-  b.Lines.Add().Text = std::string_view(b.Free, length);
+  AddEntry(b.Lines).Text = std::string_view(b.Free, length);
   std::memcpy(b.Free + length, kLineEnd.data(), kLineEnd.size());
   b.Free += length + kLineEnd.size();
 }
@@ -89,7 +90,7 @@ void AddOutLine(std::string_view text) {
 }
 
 void TJwwOutBuffer::Release() noexcept {
-  Lines.Release();
+  ReleaseList(Lines);
   ByteBlocks.clear();
   ByteBlocks.shrink_to_fit();
   Free = nullptr;

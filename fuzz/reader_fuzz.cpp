@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwModelStore.h"
 
 namespace {
 

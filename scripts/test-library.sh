@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The exchange-file module as another tool's developer gets it: `cmake --install` into
-# a fresh prefix, then the projects under examples/ and the reference's own examples
-# (docs/examples) configured from outside the tree with find_package alone, natively
-# and for Windows (mingw-x64, run under Wine), and the two tools run on fixtures with
-# their output compared byte for byte.
+# The exchange-file module as another tool's developer gets it: the library presets
+# installed into a fresh prefix for each target, then the projects under examples/,
+# the pages' own examples (docs/examples) and the get-started page's tools and commands
+# (docs/library.md) built from outside the tree with find_package alone, natively and
+# for Windows (mingw-x64, run under Wine, with the toolchain file from the prefix), and
+# the tools run on fixtures with their output compared byte for byte. A package of
+# another target is refused by the install and by find_package.
 #
 # Usage: scripts/test-library.sh [native|windows|all]   (default: all)
 set -uo pipefail
@@ -12,7 +14,7 @@ cd "$VT_ROOT"
 export VT_ROOT
 
 jobs=${VT_JOBS:-$(nproc 2>/dev/null || echo 2)}
-work=build/library
+work=build/test-library  # the library presets build in build/library*
 fixtures=tests/fixtures
 failed=0
 
@@ -31,17 +33,20 @@ check_same() {
   fi
 }
 
-# install_package PRESET PREFIX: builds the module in the preset and installs it.
+# install_package PRESET PREFIX: builds the library preset and installs it; says how
+# long the build took.
 install_package() {
-  local preset=$1 prefix=$2
+  local preset=$1 prefix=$2 start=$SECONDS
   rm -rf "$prefix"
   cmake --preset "$preset" >/dev/null &&
-    cmake --build --preset "$preset" -j "$jobs" --target JwwGaibu MyFunc &&
+    cmake --build --preset "$preset" -j "$jobs" >/dev/null &&
     cmake --install "build/$preset" --prefix "$prefix" >/dev/null || return 1
-  # The package holds the two modules and their config, nothing of the program.
+  echo "$preset: configured and built in $((SECONDS - start)) s"
+  # The package holds the two modules, their config and, for Windows, the toolchain
+  # files: nothing of the program.
   local extra
   extra=$(cd "$prefix" && find . -type f | grep -Ev \
-    '^\./include/(MyFunc|JwwGaibu)/[A-Za-z0-9]+\.h$|^\./lib/lib(MyFunc|JwwGaibu)\.a$|^\./lib/cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake$')
+    '^\./include/(MyFunc|JwwGaibu)/[A-Za-z0-9]+\.h$|^\./lib/lib(MyFunc|JwwGaibu)\.a$|^\./lib/cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake$|^\./share/JwwGaibu/mingw-(common|x86_64|i686)\.cmake$')
   [ -z "$extra" ] || { echo "installed beyond the package: $extra"; return 1; }
   [ -f "$prefix/include/JwwGaibu/JwwGaibu.h" ] && [ -f "$prefix/lib/libJwwGaibu.a" ] || return 1
   # The project's warnings-as-errors stay its own.
@@ -61,14 +66,14 @@ consumer() {
 }
 
 # run_rect NAME RECT-EXE FIXTURE EXPECTED [RUNNER...]: the tool beside a copy of the
-# fixture as the host leaves it, then the file it wrote.
+# fixture as the host leaves it, started from another folder, then the file it wrote.
 run_rect() {
   local name=$1 exe=$2 fixture=$3 expected=$4
   shift 4
   local dir="$work/run/$name"
   rm -rf "$dir" && mkdir -p "$dir"
   cp "$exe" "$dir/" && cp "$fixture" "$dir/JWC_TEMP.TXT"
-  (cd "$dir" && "$@" "./$(basename "$exe")") || { fail "$name exited with $?"; return; }
+  (cd "$work/run" && "$@" "./$name/$(basename "$exe")") || { fail "$name exited with $?"; return; }
   check_same "$name" "$expected" "$dir/JWC_TEMP.TXT"
 }
 
@@ -105,10 +110,11 @@ run_cases() {
 same_path() { printf '%s' "$1"; }
 
 # Every variable, record and function the installed headers declare is in the reference.
+# The headers as installed: a header added to the package is checked with the rest.
 reference_complete() {
   python3 - "$@" <<'EOF'
 import re, sys
-page = open("docs/library.md", encoding="utf-8").read()
+page = open("docs/reference.md", encoding="utf-8").read()
 missing = []
 for header in sys.argv[1:]:
     text = open(header, encoding="utf-8").read()
@@ -120,16 +126,55 @@ for header in sys.argv[1:]:
     names -= {"template"}
     missing += [n for n in sorted(names) if not re.search(r"\b%s\b" % n, page)]
 if missing:
-    print("not in docs/library.md:", " ".join(missing))
+    print("not in docs/reference.md:", " ".join(missing))
     sys.exit(1)
 EOF
 }
 
+# get_started PART: the get-started page followed as its reader does: its files written
+# into a fresh folder (by the native part), then its command blocks of PART (`sh native`
+# or `sh windows`) run there in order, in one shell, with `src` and `prefix` set as the
+# page says.
+get_started() {
+  local part=$1 dir=$work/get-started
+  if [ "$part" = native ]; then rm -rf "$dir" && mkdir -p "$dir" || return 1; fi
+  python3 - "$dir" "$part" >"$dir/$part.sh" <<'EOF' || return 1
+import pathlib, re, sys
+page = open("docs/library.md", encoding="utf-8").read()
+folder, part = sys.argv[1], sys.argv[2]
+for lang, info, body in re.findall(r"^```(\w+) ?([^\n]*)\n(.*?)^```$", page, re.M | re.S):
+    if info.startswith("file=") and part == "native":
+        path = pathlib.Path(folder, info[len("file="):])
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(body, encoding="utf-8")
+    elif lang == "sh" and info == part:
+        print(body)
+EOF
+  [ -s "$dir/$part.sh" ] || { echo "docs/library.md has no sh $part block"; return 1; }
+  # shellcheck disable=SC2016
+  (cd "$dir" && VT_WINE=${VT_WINE:-} src=$VT_ROOT prefix=$VT_ROOT/$work/get-started-prefix \
+    bash -euo pipefail -c 'wine() { "$VT_WINE" "$@"; }; source "$0"' "$part.sh") \
+    >"$dir/$part.log" 2>&1 || { cat "$dir/$part.log"; return 1; }
+}
+
+# check_get_started TAG HELLO LINE [RUNNER...]: what the page's two tools give on the
+# sample file: hello's line, and line's answer (the same bytes from every build).
+check_get_started() {
+  local tag=$1 hello=$2 line=$3
+  shift 3
+  local said
+  said=$("$@" "$hello" "$VT_ROOT/$fixtures/model/plan.txt" | tr -d '\r')
+  [ "$said" = "2 elements, 2 picked points" ] || fail "$tag get-started hello said: $said"
+  check_same "$tag get-started line" "$work/get-started/line-expected.txt" \
+    "$(dirname "$line")/JWC_TEMP.TXT"
+}
+
 native() {
-  reference_complete JwwGaibu/JwwGaibu.h JwwGaibu/JwwList.h MyFunc/MyFunc.h ||
-    fail "the reference misses declarations"
   local prefix=$work/prefix-native
-  install_package release "$prefix" || { fail "native install"; return; }
+  install_package library "$prefix" || { fail "native install"; return; }
+  local headers
+  mapfile -t headers < <(find "$prefix/include" -name '*.h' | sort)
+  reference_complete "${headers[@]}" || fail "the reference misses declarations"
   echo "ok: native install"
   local p
   for p in rect describe; do consumer "native-$p" "examples/$p" "$prefix" || fail "native $p build"; done
@@ -140,6 +185,12 @@ native() {
     "$e" >/dev/null || fail "the reference's $(basename "$e") exited with $?"
   done
   run_cases native "$work/native-rect/rect" "$work/native-describe/describe" same_path
+  if get_started native; then
+    printf 'lg2\r\nlyA\r\nlc5\r\nlt2\r\nlw1\r\n100.5 -20 300 0\r\n' >"$work/get-started/line-expected.txt"
+    check_get_started native "$work/get-started/build/hello/hello" "$work/get-started/build/line/line"
+  else
+    fail "the get-started page, native"
+  fi
   # JSON numbers read back to the doubles the file's text gives.
   python3 - "$work/run/native describe --json rich.out" <<'EOF' || fail "JSON numbers round trip"
 import json, sys
@@ -150,11 +201,41 @@ assert model["Elements"][10]["Text"].encode("utf-8", "surrogateescape") == b"BAD
 EOF
 }
 
+# targets_apart WINDOWS-PREFIX: the Windows package does not go over a native one, and a
+# native tool does not take the Windows package; both say why.
+targets_apart() {
+  local win=$1 native=$work/prefix-apart
+  install_package library "$native" >/dev/null || { fail "native install"; return; }
+  local before
+  before=$(cat "$native"/lib/*.a "$native"/lib/cmake/JwwGaibu/* | sha256sum)
+  if cmake --install build/library-mingw-x64 --prefix "$native" >"$work/apart.log" 2>&1; then
+    fail "the Windows package was installed over the native one"
+  elif ! grep -q "holds the JwwGaibu package built for Linux" "$work/apart.log"; then
+    fail "the install refused the native prefix without saying why"
+    cat "$work/apart.log"
+  elif [ "$(cat "$native"/lib/*.a "$native"/lib/cmake/JwwGaibu/* | sha256sum)" != "$before" ]; then
+    fail "the refused install changed the native package"
+  else
+    echo "ok: the Windows package refused over the native one"
+  fi
+  rm -rf "$work/apart-consumer"
+  if cmake -S examples/rect -B "$work/apart-consumer" -G Ninja \
+    -DCMAKE_PREFIX_PATH="$VT_ROOT/$win" >"$work/apart.log" 2>&1; then
+    fail "a native tool found the Windows package"
+  elif ! grep -q "built for Windows x86_64 gnu" "$work/apart.log"; then
+    fail "find_package refused the Windows package without saying why"
+    cat "$work/apart.log"
+  else
+    echo "ok: a native tool refuses the Windows package"
+  fi
+}
+
 windows() {
   local prefix=$work/prefix-mingw-x64
-  install_package mingw-x64 "$prefix" || { fail "mingw-x64 install"; return; }
+  install_package library-mingw-x64 "$prefix" || { fail "mingw-x64 install"; return; }
   echo "ok: mingw-x64 install"
-  local tc=(-DCMAKE_TOOLCHAIN_FILE="$VT_ROOT/cmake/mingw-x86_64.cmake")
+  targets_apart "$prefix"
+  local tc=(-DCMAKE_TOOLCHAIN_FILE="$VT_ROOT/$prefix/share/JwwGaibu/mingw-x86_64.cmake")
   local p
   for p in rect describe; do consumer "win-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows $p build"; done
   consumer win-docs docs/examples "$prefix" "${tc[@]}" || fail "the reference's examples, windows"
@@ -162,12 +243,25 @@ windows() {
   source tests/e2e/wine-env.sh && vt_wine_test_prefix || { fail "no Wine prefix"; return; }
   trap vt_wine_stop EXIT  # its wineserver stays until told to go
   run_cases windows "$work/win-rect/rect.exe" "$work/win-describe/describe.exe" vt_winpath "$VT_WINE"
+  if [ ! -f "$work/get-started/line-expected.txt" ]; then
+    fail "the get-started page's Windows part needs its native part first"
+  elif get_started windows; then
+    local exe=$work/get-started/build-win
+    check_get_started windows "$exe/hello/hello.exe" "$exe/line/line.exe" "$VT_WINE"
+    # A console program, and one the host starts without a console.
+    [[ $(x86_64-w64-mingw32-objdump -p "$exe/hello/hello.exe") == *"(Windows CUI)"* ]] ||
+      fail "the get-started hello.exe is not a console program"
+    [[ $(x86_64-w64-mingw32-objdump -p "$exe/line/line.exe") == *"(Windows GUI)"* ]] ||
+      fail "the get-started line.exe is not a program of the WIN32 subsystem"
+  else
+    fail "the get-started page, windows"
+  fi
 
   # The 32-bit package the same way; its runs need a Wine that runs 32-bit programs.
   prefix=$work/prefix-mingw-x86
-  install_package mingw-x86 "$prefix" || { fail "mingw-x86 install"; return; }
+  install_package library-mingw-x86 "$prefix" || { fail "mingw-x86 install"; return; }
   echo "ok: mingw-x86 install"
-  tc=(-DCMAKE_TOOLCHAIN_FILE="$VT_ROOT/cmake/mingw-i686.cmake")
+  tc=(-DCMAKE_TOOLCHAIN_FILE="$VT_ROOT/$prefix/share/JwwGaibu/mingw-i686.cmake")
   for p in rect describe; do consumer "win32-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows x86 $p build"; done
   if vt_cannot_run "$work/win32-rect/rect.exe"; then
     echo "skipped: the x86 runs (this Wine runs no 32-bit program)"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwModelStore.h"
 #include "JwwGaibu/JwwTokens.h"
 #include "TestFiles.h"
 
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Elements, FormOrderTest, ::testing::ValuesIn(kFormCases
 TEST_F(ElementsTest, OrderCheckSeesBrokenInvariants) {
   ParseJwwLine("ci 0 0 5");
   EXPECT_EQ(CheckEntOrder(), "");
-  EntLines.Add();
+  AddEntry(EntLines);
   EXPECT_NE(CheckEntOrder(), "");
   AddEntOrder(1, 1);
   EXPECT_NE(CheckEntOrder(), "");
@@ -456,6 +457,39 @@ TEST_F(ElementsTest, ReleaseFreesLongTextsOfEveryKind) {
     FreeJwwData();
     EXPECT_EQ(gHeapCalls - news, gDeleteCalls - deletes) << c.Name;
   }
+}
+
+// Whether a record holds storage of its own is read from its type: every string field,
+// in nested records too, is looked at, and one long string of any of them is enough.
+TEST_F(ElementsTest, RecordsOwnStorageThroughAnyOfTheirStrings) {
+  const std::string kLong(40, 'q');
+  const struct {
+    const char* Name;
+    std::vector<std::string> Lines;  // the last stores the record looked at
+    bool Owns;
+  } cases[] = {
+      {"short texts", {"ch 0 0 1 0 \"t"}, false},
+      {"long font", {"cn$" + kLong, "ch 0 0 1 0 \"t"}, true},
+      {"long text", {"ch 0 0 1 0 \"" + kLong}, true},
+      {"line text, short", {"msg", "0 0 1 1", "cs 0 0 1 0 \"t"}, false},
+      {"line text, long", {"msg", "0 0 1 1", "cs 0 0 1 0 \"" + kLong}, true},
+      {"block, short", {"BL 0 0 b"}, false},
+      {"block, long", {"BL 0 0 " + kLong}, true},
+      {"line", {"0 0 1 1"}, false},
+  };
+  for (const auto& c : cases) {
+    ResetJwwData();
+    for (const std::string& line : c.Lines) ParseJwwLine(line);
+    ASSERT_GT(EntOrder.Count(), 0) << c.Name;
+    bool owns = !c.Owns;
+    EXPECT_TRUE(VisitEnt(EntOrder[EntOrder.Count() - 1], [&](const auto& record) {
+      owns = JwwOwned::Owns(record);
+    })) << c.Name;
+    EXPECT_EQ(owns, c.Owns) << c.Name;
+  }
+  ResetJwwData();
+  static_assert(JwwOwned::FieldCount<TJwwEntText>() == 13);
+  static_assert(JwwOwned::FieldCount<TJwwEntMsg>() == 3);
 }
 
 // ---- Corner classification of "sl" ----------------------------------------------

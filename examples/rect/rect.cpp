@@ -6,8 +6,6 @@
 // The host writes JWC_TEMP.TXT beside the program, starts it without arguments and
 // reads the same file back when it has ended.
 #include <filesystem>
-#include <iterator>
-#include <string>
 
 #include "JwwGaibu/JwwGaibu.h"
 
@@ -17,20 +15,10 @@
 
 namespace {
 
-std::filesystem::path ProgramDir() {
-#ifdef _WIN32
-  wchar_t path[MAX_PATH * 4];
-  const DWORD n = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
-  return std::filesystem::path(std::wstring(path, n)).parent_path();
-#else
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-#endif
-}
-
 // False when the file could not be read whole or not be written.
 bool Run() {
   using namespace JwwGaibu;
-  const std::filesystem::path file = ProgramDir() / "JWC_TEMP.TXT";
+  const std::filesystem::path file = JwwExchangePath();
   ResetJwwData();
   // A missing file picks no points; half a file must not be drawn from: "hq" both.
   const TJwwLoadResult read = ReadJwwFile(file);
