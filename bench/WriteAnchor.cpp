@@ -7,6 +7,7 @@
 //   write_anchor FILE X1 Y1 X2 Y2 LEVELS ANGLE RATIO
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,10 @@ int main(int argc, char** argv) {
   const std::vector<bench::TSegment> tree = bench::TreeSegments(args);
   constexpr std::size_t kMaxNumber = 32;  // the longest 15-digit text is 23 bytes
   constexpr char kHeader[] = "lg0\r\nly0\r\nlc1\r\nlt1\r\nlw0\r\n";
-  std::vector<char> text(sizeof kHeader + tree.size() * 4 * (kMaxNumber + 2));
-  char* p = text.data();
+  // Not zeroed first: every byte written is written by the formatting.
+  const std::size_t room = sizeof kHeader + tree.size() * 4 * (kMaxNumber + 2);
+  const std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(room);
+  char* p = text.get();
   for (const char c : std::string_view(kHeader)) *p++ = c;
   for (const bench::TSegment& s : tree) {
     for (const double x : {s.X1, s.Y1, s.X2, s.Y2}) {
@@ -37,8 +40,8 @@ int main(int argc, char** argv) {
   const std::string temp = path + ".anchor.tmp";
   std::FILE* f = std::fopen(temp.c_str(), "wbx");
   if (f == nullptr) return 1;
-  const auto size = static_cast<std::size_t>(p - text.data());
-  const bool written = std::fwrite(text.data(), 1, size, f) == size;
+  const auto size = static_cast<std::size_t>(p - text.get());
+  const bool written = std::fwrite(text.get(), 1, size, f) == size;
   if (std::fclose(f) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
     std::remove(temp.c_str());
     return 1;
