@@ -249,11 +249,18 @@ struct TJwwOutLine {
 
 // The output buffer: its lines in blocks of 1000 entries, their bytes one after the
 // other in blocks of their own (no heap string per line), neither ever moved.
+// Lines' bytes, each followed by CR LF, one line after the other.
+struct TJwwByteBlock {
+  std::unique_ptr<char[]> Bytes;
+  char* Used;  // the end of its lines, once a later block has begun
+};
+
 struct TJwwOutBuffer {
   TJwwList<TJwwOutLine> Lines;
-  std::vector<std::unique_ptr<char[]>> ByteBlocks;
-  char* Free = nullptr;  // where the next line's bytes go, in the last byte block
-  char* End = nullptr;   // the end of the last byte block
+  std::vector<TJwwByteBlock> ByteBlocks;
+  char* Free = nullptr;        // where the next line's bytes go, in the last byte block
+  char* End = nullptr;         // the end of the last byte block
+  std::int32_t QuoteEnds = 0;  // lines whose last byte is a double quote
 
   std::int32_t Count() const noexcept { return Lines.Count(); }
   std::int32_t Capacity() const noexcept { return Lines.Capacity(); }

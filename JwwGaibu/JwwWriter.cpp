@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
@@ -29,6 +30,15 @@ void WriteLines(TJwwFile& file) noexcept {
   const std::int32_t count = OutLines.Count();
   if (count == 0) {
     file.Put("hq\r\n");
+    return;
+  }
+  // Without a join every line stands as it is in its block: the blocks are the file.
+  if (OutLines.QuoteEnds == 0) {
+    for (const TJwwByteBlock& block : OutLines.ByteBlocks) {
+      const char* const used = &block == &OutLines.ByteBlocks.back() ? OutLines.Free : block.Used;
+      file.Put(
+          std::string_view(block.Bytes.get(), static_cast<std::size_t>(used - block.Bytes.get())));
+    }
     return;
   }
   // The next bytes of the file, not yet put.
@@ -65,8 +75,11 @@ char* ReserveOutLine(std::size_t room) {
   if (static_cast<std::size_t>(b.End - b.Free) < need) {
     const std::size_t size = std::max(need, kByteBlock);
     // Every byte is written before it is read: no zero-fill.
-    b.ByteBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-    b.Free = b.ByteBlocks.back().get();
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(size);
+    char* const begin = bytes.get();
+    b.ByteBlocks.push_back({std::move(bytes), begin});
+    if (b.ByteBlocks.size() > 1) b.ByteBlocks[b.ByteBlocks.size() - 2].Used = b.Free;
+    b.Free = begin;
     b.End = b.Free + size;
   }
   return b.Free;
@@ -77,6 +90,7 @@ void CommitOutLine(const char* end) {
   // The cut is by bytes: a double-byte character split at byte 255 loses its tail.
   const std::size_t length = std::min(static_cast<std::size_t>(end - b.Free), kMaxLine);
   b.Lines.Add().Text = std::string_view(b.Free, length);
+  b.QuoteEnds += length != 0 && b.Free[length - 1] == '"' ? 1 : 0;
   std::memcpy(b.Free + length, kLineEnd.data(), kLineEnd.size());
   b.Free += length + kLineEnd.size();
 }
@@ -94,6 +108,7 @@ void TJwwOutBuffer::Release() noexcept {
   ByteBlocks.shrink_to_fit();
   Free = nullptr;
   End = nullptr;
+  QuoteEnds = 0;
 }
 
 // The host finds the whole new file, or no file when it cannot be written: never a
