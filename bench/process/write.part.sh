@@ -27,10 +27,11 @@ vt_time_us() {
   t0=$EPOCHREALTIME
   "$@" >/dev/null
   t1=$EPOCHREALTIME
-  echo $(((${t1/./} - ${t0/./})))
+  echo $((${t1/./} - ${t0/./}))
 }
-# alternate NAME SETUP SUBJECT... -- ANCHOR...: ROUNDS rounds of SETUP (untimed), the
-# subject, SETUP, the anchor; prints the median of the rounds' ratios and their range.
+# alternate NAME SETUP SUBJECT... -- ANCHOR...: ROUNDS rounds of SETUP (untimed) and
+# the subject, SETUP and the anchor, the two in turn first; prints the median of the
+# rounds' ratios and their range.
 vt_alternate() {
   local name=$1 setup=$2
   shift 2
@@ -41,8 +42,13 @@ vt_alternate() {
   $setup; "${subject[@]}" >/dev/null; $setup; "${anchorCmd[@]}" >/dev/null  # warm the caches
   local ratios=() s a
   for ((i = 0; i < rounds; i++)); do
-    $setup; s=$(vt_time_us "${subject[@]}")
-    $setup; a=$(vt_time_us "${anchorCmd[@]}")
+    if ((i % 2 == 0)); then
+      $setup; s=$(vt_time_us "${subject[@]}")
+      $setup; a=$(vt_time_us "${anchorCmd[@]}")
+    else
+      $setup; a=$(vt_time_us "${anchorCmd[@]}")
+      $setup; s=$(vt_time_us "${subject[@]}")
+    fi
     ratios+=("$(awk -v s="$s" -v a="$a" 'BEGIN { printf "%.4f", s / a }')")
   done
   printf '%s\n' "${ratios[@]}" | sort -g | awk -v name="$name" '
