@@ -263,11 +263,19 @@ class TJwwOutBuffer {
  private:
   friend char* ReserveOutLine(std::size_t room);
   friend void CommitOutLine(const char* end);
+  friend struct TJwwOutWriter;  // the file writer walks the blocks themselves
+
+  // Lines' bytes, each followed by CR LF, one line after the other.
+  struct TByteBlock {
+    std::unique_ptr<char[]> Bytes;
+    char* Used;  // the end of its lines, once a later block has begun
+  };
 
   TJwwList<TJwwOutLine> Lines;
-  std::vector<std::unique_ptr<char[]>> ByteBlocks;
-  char* Free = nullptr;  // where the next line's bytes go, in the last byte block
-  char* End = nullptr;   // the end of the last byte block
+  std::vector<TByteBlock> ByteBlocks;
+  char* Free = nullptr;        // where the next line's bytes go, in the last byte block
+  char* End = nullptr;         // the end of the last byte block
+  std::int32_t QuoteEnds = 0;  // lines whose last byte is a double quote
 };
 extern TJwwOutBuffer OutLines;  // OutLines.Count() is the number of lines
 

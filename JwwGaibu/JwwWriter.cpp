@@ -3,12 +3,28 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/JwwModelStore.h"
 
 namespace JwwGaibu {
+
+// What of the output buffer only the file writer sees.
+struct TJwwOutWriter {
+  // Puts every byte block as it stands, when no line joins the next; false otherwise.
+  static bool PutBlocksWhole(TJwwFile& file) noexcept {
+    const TJwwOutBuffer& b = OutLines;
+    if (b.QuoteEnds != 0) return false;
+    for (const TJwwOutBuffer::TByteBlock& block : b.ByteBlocks) {
+      const char* const used = &block == &b.ByteBlocks.back() ? b.Free : block.Used;
+      file.Put(
+          std::string_view(block.Bytes.get(), static_cast<std::size_t>(used - block.Bytes.get())));
+    }
+    return true;
+  }
+};
 
 namespace {
 
@@ -32,6 +48,8 @@ void WriteLines(TJwwFile& file) noexcept {
     file.Put("hq\r\n");
     return;
   }
+  // Without a join every line stands as it is in its block: the blocks are the file.
+  if (TJwwOutWriter::PutBlocksWhole(file)) return;
   // The next bytes of the file, not yet put.
   const char* run = OutLines[0].Text.data();
   const char* runEnd = run;
@@ -66,8 +84,11 @@ char* ReserveOutLine(std::size_t room) {
   if (static_cast<std::size_t>(b.End - b.Free) < need) {
     const std::size_t size = std::max(need, kByteBlock);
     // Every byte is written before it is read: no zero-fill.
-    b.ByteBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-    b.Free = b.ByteBlocks.back().get();
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(size);
+    char* const begin = bytes.get();
+    b.ByteBlocks.push_back({std::move(bytes), begin});
+    if (b.ByteBlocks.size() > 1) b.ByteBlocks[b.ByteBlocks.size() - 2].Used = b.Free;
+    b.Free = begin;
     b.End = b.Free + size;
   }
   return b.Free;
@@ -78,6 +99,7 @@ void CommitOutLine(const char* end) {
   // The cut is by bytes: a double-byte character split at byte 255 loses its tail.
   const std::size_t length = std::min(static_cast<std::size_t>(end - b.Free), kMaxLine);
   AddEntry(b.Lines).Text = std::string_view(b.Free, length);
+  b.QuoteEnds += length != 0 && b.Free[length - 1] == '"' ? 1 : 0;
   std::memcpy(b.Free + length, kLineEnd.data(), kLineEnd.size());
   b.Free += length + kLineEnd.size();
 }
@@ -95,6 +117,7 @@ void TJwwOutBuffer::Release() noexcept {
   ByteBlocks.shrink_to_fit();
   Free = nullptr;
   End = nullptr;
+  QuoteEnds = 0;
 }
 
 // The host finds the whole new file, or no file when it cannot be written: never a

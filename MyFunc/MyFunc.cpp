@@ -603,8 +603,11 @@ VT_NOINLINE bool ReadExponentTail(const char* q, const char* end, double& magnit
 
 }  // namespace
 
-// Aligned as TextToInt is: placed at a block's middle it ran a tenth slower.
-VT_ALIGN_HOT double TextToFloat(std::string_view text) noexcept {
+namespace {
+
+// Every text that the window in TextToFloat does not read whole. A call of its own, so
+// that the window's pass keeps no registers that only this one needs.
+VT_NOINLINE double TextToFloatRest(std::string_view text) noexcept {
   const char* p = text.data();
   const char* const end = p + text.size();
 
@@ -722,6 +725,38 @@ VT_ALIGN_HOT double TextToFloat(std::string_view text) noexcept {
   }
   if (result.ec != std::errc() || result.ptr != end) return 0;
   return value;
+}
+
+}  // namespace
+
+// Aligned as TextToInt is: placed at a block's middle it ran a tenth slower.
+VT_ALIGN_HOT double TextToFloat(std::string_view text) noexcept {
+  // A sign and at most sixteen bytes of digits and point, the common text, in one
+  // window: its bytes gathered into two words by reads that stay inside the text, with
+  // a branch on whether it reaches eight bytes and no other on its shape.
+  if (text.size() - 1 < 17) {
+    const char* const p = text.data();
+    const auto c = static_cast<unsigned char>(*p);
+    const auto sign = static_cast<std::size_t>((c == '+') | (c == '-'));
+    const char* const q = p + sign;
+    const std::size_t n = text.size() - sign;
+    if (n <= 16) {
+      std::uint64_t lo = 0, hi = 0;
+      if (n >= 8) {
+        std::uint64_t last;
+        std::memcpy(&lo, q, 8);
+        std::memcpy(&last, q + n - 8, 8);
+        hi = n > 8 ? last >> (8 * (16 - n)) : 0;
+      } else if (n != 0) {
+        lo = LoadUpTo8(q, n);
+      }
+      detail::TWindowNumber number;
+      if (detail::WindowNumber(detail::MakeWindow(lo, hi), n, 1, c == '-', number) && number.Ok &&
+          number.Length == n)
+        return number.Value;
+    }
+  }
+  return TextToFloatRest(text);
 }
 
 void AppendIntText(std::string& out, std::int32_t value) {

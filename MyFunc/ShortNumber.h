@@ -184,38 +184,61 @@ inline constexpr auto kSignedPow10 = [] {
   return t;
 }();
 
-// The bytes a window read needs from p: a sign, sixteen bytes of the number and the
-// one after them.
-inline constexpr std::ptrdiff_t kWindowReadable = 18;
+// The sixteen bytes after a number's sign, as one register where SSE2 has them.
+#if defined(MYFUNC_SSE2)
+using TWindow = __m128i;
 
-// ReadShortNumber for a number of at most sixteen bytes after its sign, with the same
-// amount of work whatever its shape (digits before and after the point, sign or none):
-// a drawing's numbers vary at random in length, so branches on their shape would be
-// guessed wrong. The sixteen bytes after the sign are classified at once; the number's
-// end and its point follow from those bits. The digits before the point move up one
-// byte, over it, which leaves the first byte 0: the sixteen bytes then read as the
-// digits times a power of ten, below 10^15 and so exact as a double, and the one
-// division by 10^(15 - digits before the point) gives what the digits over 10^(digits
-// after the point) give, since both divide the same number by exact operands. A whole
-// number divides by the power that undoes the move, exactly. False, with nothing set,
-// when the number has more than 15 digits or may go on past the sixteen bytes.
-// Reads kWindowReadable bytes from p.
-inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& result,
-                             double& value) noexcept {
-  if (p == end) {
-    result = {p, false};
-    return true;
-  }
-  // No flag is made of two others: GCC then keeps one in a spilled byte and reads it
-  // back as a word, which waits until the byte's store retires.
-  const auto c = static_cast<unsigned char>(*p);
-  const auto sign = static_cast<std::size_t>((c == '+') | (c == '-'));
-  const std::array<double, 16>& powers = kSignedPow10[c == '-'];
-  const char* const q = p + sign;
+inline TWindow LoadWindow(const char* q) noexcept {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+}
+
+inline TWindow MakeWindow(std::uint64_t lo, std::uint64_t hi) noexcept {
+  return _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
+}
+#else
+struct TWindow {
+  std::uint64_t Lo, Hi;
+};
+
+inline TWindow LoadWindow(const char* q) noexcept {
+  TWindow w;
+  std::memcpy(&w.Lo, q, 8);
+  std::memcpy(&w.Hi, q + 8, 8);
+  return w;
+}
+
+inline TWindow MakeWindow(std::uint64_t lo, std::uint64_t hi) noexcept {
+  return {lo, hi};
+}
+#endif
+
+// What the sixteen bytes of a window give: the number's length after its sign, and
+// Ok with its value when it has a digit.
+struct TWindowNumber {
+  std::size_t Length;
+  double Value;
+  bool Ok;
+};
+
+// A number of at most sixteen bytes after its sign, with the same amount of work
+// whatever its shape (digits before and after the point, sign or none): a drawing's
+// numbers vary at random in length, so branches on their shape would be guessed wrong.
+// The sixteen bytes after the sign are classified at once; the number's end and its
+// point follow from those bits. The digits before the point move up one byte, over it,
+// which leaves the first byte 0: the sixteen bytes then read as the digits times a
+// power of ten, below 10^15 and so exact as a double, and the one division by 10^(15 -
+// digits before the point) gives what the digits over 10^(digits after the point)
+// give, since both divide the same number by exact operands. A whole number divides by
+// the power that undoes the move, exactly. `room` is the bytes of the window that
+// belong to the text, and `nextEnds` is 1 unless the byte after the sixteen is a digit
+// of the text. False, with nothing set, when the number has more than 15 digits or may
+// go on past the sixteen bytes.
+inline bool WindowNumber(TWindow bytes, std::size_t room, std::uint32_t nextEnds, bool negative,
+                         TWindowNumber& out) noexcept {
+  const std::array<double, 16>& powers = kSignedPow10[negative];
 
   // Bit i of digits and points for byte i of the sixteen.
 #if defined(MYFUNC_SSE2)
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
   // Moved so that '0' is the smallest signed byte: the digits are then the ten smallest.
   const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
   const __m128i isDigit = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(0x80 + 10)));
@@ -223,20 +246,15 @@ inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& resul
   const auto points =
       static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
 #else
-  std::uint64_t lo, hi;
-  std::memcpy(&lo, q, 8);
-  std::memcpy(&hi, q + 8, 8);
+  const std::uint64_t lo = bytes.Lo, hi = bytes.Hi;
   const std::uint32_t digits = DigitBits8(lo) | DigitBits8(hi) << 8;
   const std::uint32_t points = PointBits8(lo) | PointBits8(hi) << 8;
 #endif
 
   // The number ends at the first byte that is neither digit nor point, at a second
-  // point, or at `end`. Sixteen bytes with a point in them are common, and the byte
-  // after them goes on with the number if it is a digit: that is one more bit, so that
-  // no branch waits on it.
-  const auto room = static_cast<std::size_t>(end - q);
-  const auto next = static_cast<unsigned char>(q[16]);
-  const std::uint32_t nextEnds = (static_cast<unsigned>(next - '0') > 9) | (room <= 16);
+  // point, or at the end of the room. Sixteen bytes with a point in them are common,
+  // and the byte after them goes on with the number if it is a digit: that is one more
+  // bit, so that no branch waits on it.
   const std::uint32_t stop = (~(digits | points) & 0xFFFFu) | (points & (points - 1)) |
                              (room < 16 ? std::uint32_t{1} << room : 0) | nextEnds << 16 |
                              std::uint32_t{1} << 17;
@@ -276,8 +294,34 @@ inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& resul
   const std::uint64_t scaled = EightDigitValue(joinedLo) * 100000000u + EightDigitValue(joinedHi);
 #endif
 
-  value = static_cast<double>(scaled) / powers[15 - at];
-  result = {q + length, length != (point != 0)};
+  out = {length, static_cast<double>(scaled) / powers[15 - at], length != (point != 0)};
+  return true;
+}
+
+// The bytes a window read needs from p: a sign, sixteen bytes of the number and the
+// one after them.
+inline constexpr std::ptrdiff_t kWindowReadable = 18;
+
+// ReadShortNumber for a number of at most sixteen bytes after its sign, by one window.
+// Reads kWindowReadable bytes from p.
+inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& result,
+                             double& value) noexcept {
+  if (p == end) {
+    result = {p, false};
+    return true;
+  }
+  // No flag is made of two others: GCC then keeps one in a spilled byte and reads it
+  // back as a word, which waits until the byte's store retires.
+  const auto c = static_cast<unsigned char>(*p);
+  const auto sign = static_cast<std::size_t>((c == '+') | (c == '-'));
+  const char* const q = p + sign;
+  const auto room = static_cast<std::size_t>(end - q);
+  const auto next = static_cast<unsigned char>(q[16]);
+  const std::uint32_t nextEnds = (static_cast<unsigned>(next - '0') > 9) | (room <= 16);
+  TWindowNumber number;
+  if (!WindowNumber(LoadWindow(q), room, nextEnds, c == '-', number)) return false;
+  value = number.Value;
+  result = {q + number.Length, number.Ok};
   return true;
 }
 

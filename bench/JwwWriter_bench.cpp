@@ -13,6 +13,7 @@
 
 #include "JwwGaibu/JwwGaibu.h"
 #include "bench/BenchRatios.h"
+#include "bench/EmitTree.h"
 
 namespace {
 
@@ -84,13 +85,7 @@ void BM_WriterTree(benchmark::State& state) {
   const std::filesystem::path path = OutPath("vt_writer_bench_tree.txt");
   for (auto _ : state) {
     ResetJwwData();
-    ResetOutAttr();
-    OutLayerGroup(FirstLg);
-    OutLayer(FirstLy);
-    OutPenColor(FirstLc, 0);
-    OutLineType(FirstLt, 0);
-    OutLineWidth(FirstLw);
-    for (const Segment& s : tree) OutLine(s.X1, s.Y1, s.X2, s.Y2);
+    bench::EmitTree(tree);
     if (!SaveJwwFile(path)) state.SkipWithError("SaveJwwFile failed");
     FreeJwwData();
   }

@@ -196,28 +196,38 @@ TEST_F(JwwWriterTest, LinesWrittenInPlaceKeepTheirBytes) {
   EXPECT_TRUE(ReadBytes(path) == file);
 }
 
-// A file far larger than one write block, with joins straddling block boundaries.
+// A file far larger than one write block: with joins straddling block boundaries, with
+// a single join in its last line, and with none, when the blocks go out as they stand.
 TEST_F(JwwWriterTest, WritesAcrossManyBlocks) {
-  std::string expected;
-  for (int i = 0; i < 5000; ++i) {
-    std::string line(static_cast<std::size_t>(i % 255), static_cast<char>('a' + i % 26));
-    if (i % 7 == 0) line += '"';
-    AddOutLine(line);
-  }
-  for (std::int32_t i = 0; i < OutLines.Count(); ++i) {
-    const std::string line(OutLines[i].Text);
-    expected += line;
-    if (!line.empty() && line.back() == '"') {
-      if (i + 1 == OutLines.Count()) break;
-      expected += OutLines[++i].Text;
+  struct TCase {
+    const char* name;
+    int quoteEvery;  // every this many lines ends with a double quote; 0: none
+  };
+  const TCase cases[] = {{"joins throughout", 7}, {"one join at the end", 4999}, {"no join", 0}};
+  for (const TCase& c : cases) {
+    ResetJwwData();
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) {
+      std::string line(static_cast<std::size_t>(i % 255), static_cast<char>('a' + i % 26));
+      if (c.quoteEvery != 0 && i % c.quoteEvery == c.quoteEvery - 1) line += '"';
+      AddOutLine(line);
     }
-    expected += "\r\n";
+    for (std::int32_t i = 0; i < OutLines.Count(); ++i) {
+      const std::string line(OutLines[i].Text);
+      expected += line;
+      if (!line.empty() && line.back() == '"') {
+        if (i + 1 == OutLines.Count()) break;
+        expected += OutLines[++i].Text;
+      }
+      expected += "\r\n";
+    }
+    const fs::path path = dir_ / "JWC_TEMP.TXT";
+    ASSERT_TRUE(SaveJwwFile(path)) << c.name;
+    const std::string written = ReadBytes(path);
+    ASSERT_GT(written.size(), 3 * kJwwFileBlock) << c.name;
+    EXPECT_TRUE(written == expected)
+        << c.name << ": sizes " << written.size() << " and " << expected.size();
   }
-  const fs::path path = dir_ / "JWC_TEMP.TXT";
-  ASSERT_TRUE(SaveJwwFile(path));
-  const std::string written = ReadBytes(path);
-  ASSERT_GT(written.size(), 3 * kJwwFileBlock);
-  EXPECT_TRUE(written == expected) << "sizes " << written.size() << " and " << expected.size();
 }
 
 // ---- Failures ------------------------------------------------------------------

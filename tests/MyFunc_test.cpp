@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -344,11 +345,64 @@ TEST(ReadShortNumber, AgreesWithItsDefinitionAroundTheReadAhead) {
     ASSERT_EQ(r.Ok, ok);
     if (!ok) continue;
     ++taken;
-    // TextToFloat reads a whole text eight digits at a time, never sixteen bytes at once.
     const double expected = TextToFloat(std::string_view(s).substr(0, read));
     ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected));
   }
   EXPECT_GT(taken, 200000);
+}
+
+// TextToFloat of a text without an exponent, by the grammar written out plainly and
+// from_chars on the digits.
+double PlainTextReference(std::string_view t) {
+  std::size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  if (i == t.size()) return 0;
+  std::string whole, fraction;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') {
+      (point ? fraction : whole) += t[i];
+    } else if (t[i] == '.' && !point) {
+      point = true;
+    } else {
+      return 0;
+    }
+  }
+  if (whole.empty() && fraction.empty()) return 0;
+  const std::string digits =
+      (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction);
+  double v = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  return negative ? -v : v;
+}
+
+// Whole texts of every length around the sixteen bytes that TextToFloat reads at once,
+// some with one byte that spoils them (a blank, a comma, a second point or sign, a
+// letter, a zero byte, a tab) anywhere: each reads as the grammar says, to the bit.
+TEST(TextToFloat, WholeTextsAroundSixteenBytes) {
+  std::mt19937 rng(12);
+  static constexpr std::string_view kSpoilers{" ,.+-x\0\t", 8};
+  for (int i = 0; i < 300000; ++i) {
+    std::string s;
+    if (rng() % 2 == 0) s.push_back(rng() % 2 ? '-' : '+');
+    const auto whole = static_cast<int>(rng() % 18);
+    for (int d = 0; d < whole; ++d) s.push_back(static_cast<char>('0' + rng() % 10));
+    if (rng() % 3 != 0) {
+      s.push_back('.');
+      const auto fraction = static_cast<int>(rng() % 18);
+      for (int d = 0; d < fraction; ++d) s.push_back(static_cast<char>('0' + rng() % 10));
+    }
+    if (!s.empty() && rng() % 3 == 0) s[rng() % s.size()] = kSpoilers[rng() % kSpoilers.size()];
+    SCOPED_TRACE(testing::Message() << '"' << s << '"');
+    // A text in storage of its own and no longer, so that a read past its end shows.
+    const std::unique_ptr<char[]> own = std::make_unique<char[]>(s.size());
+    std::memcpy(own.get(), s.data(), s.size());
+    const double got = TextToFloat(std::string_view(own.get(), s.size()));
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(got),
+              std::bit_cast<std::uint64_t>(PlainTextReference(s)));
+  }
 }
 
 // --- FloatText -------------------------------------------------------------------
