@@ -95,6 +95,21 @@ def cody_waite_parts(v, count, width):
     return parts
 
 
+def grid_parts(v, count, width):
+    """v (in [1, 2)) as a sum of count doubles, all but the last integer multiples
+    of 2^(1 - width), 2^(1 - 2 width), ... each of at most width bits."""
+    parts = []
+    rest = v
+    for i in range(count - 1):
+        unit = mpf(2) ** ((i + 1) * (1 - width) - i)
+        p = mpmath.floor(rest / unit + mpf(0.5)) * unit
+        assert abs(p / unit) < 2 ** width
+        parts.append(float(p))
+        rest -= p
+    parts.append(nearest(rest))
+    return parts
+
+
 def hexd(x):
     return float.hex(x)
 
@@ -126,14 +141,20 @@ def write_header():
             w("    " + " ".join("0x%08x," % x for x in ws[i:i + 6]))
         w("};")
     w("")
-    parts = cody_waite_parts(PI / 2, 5, 33)
-    w("// pi/2 as a sum whose first four terms have 33 bits, so k times each of them is")
-    w("// exact for every k below 2^20.")
-    w("inline constexpr double kPiOver2Parts[5] = {")
-    for p in parts:
-        w("    %s," % hexd(p))
-    w("};")
-    w("")
+    for name, parts, comment in (
+            ("kPiOver2Parts", cody_waite_parts(PI / 2, 5, 33),
+             ("pi/2 as a sum whose first four terms have 33 bits, so k times each of them is",
+              "exact for every k below 2^20.")),
+            ("kPiOver2Parts26", grid_parts(PI / 2, 7, 26),
+             ("pi/2 as a sum whose first six terms are multiples of 2^-25, 2^-51, ... of 26",
+              "bits, so k times each of them is exact for every k below 2^27."))):
+        for line in comment:
+            w("// " + line)
+        w("inline constexpr double %s[%d] = {" % (name, len(parts)))
+        for p in parts:
+            w("    %s," % hexd(p))
+        w("};")
+        w("")
     for name, v in (("kPi", PI), ("kPiOver2", PI / 2)):
         hi, lo = split_dd(v)
         w("inline constexpr double %sHi = %s;" % (name, hexd(hi)))
