@@ -16,6 +16,16 @@
 #include "MyFunc/TrigStage.h"
 #include "MyFunc/TrigTables.h"
 
+// The reduction of the common arguments is kept in its caller, where the compiler
+// takes the hint: a call would pass its result through memory.
+#if defined(__GNUC__)
+#define VT_TRIG_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define VT_TRIG_INLINE __forceinline
+#else
+#define VT_TRIG_INLINE inline
+#endif
+
 namespace MyFunc {
 
 namespace {
@@ -384,7 +394,7 @@ struct TFastReduced {
 // Cody and Waite's reduction for |x| <= 2^20: k times each part of pi/2 but the last
 // is exact. Three parts leave r good to 2^-100, enough unless r is tiny. x is taken
 // of either sign (k and the quadrant are then negative or positive alike).
-TFastReduced ReduceSmall(double x) {
+VT_TRIG_INLINE TFastReduced ReduceSmall(double x) {
   const double shifted = x * T::kTwoOverPi + kShifter;
   const double kd = shifted - kShifter;
   const auto quadrant = static_cast<unsigned>(Bits(shifted)) & 3u;
@@ -532,6 +542,27 @@ void SinCosInto(double x, double* s, double* c, detail::TTrigStage* stage = null
         if constexpr (!kStage) *c = 1.0;
         return;
       }
+    }
+    if (x * x < 0x1p-18) {
+      // |x| < 2^-9: the table's first entry, sin 0 = 0 and cos 0 = 1, leaves the
+      // short series alone: x + x^3 (-1/6 ...) and 1 - x^2/2 ....
+      const double z = x * x;
+      const TDd values[2] = {{x, x * z * (-1.0 / 6 + z * (1.0 / 120 - z * (1.0 / 5040)))},
+                             {1.0, -z * 0.5 + z * z * (1.0 / 24 - z * (1.0 / 720))}};
+      auto near = [&](bool cosine) {
+        const TDd v = values[cosine ? 1 : 0];
+        if constexpr (kStage) {
+          *stage = {v.hi, v.lo, kSinCosError, true};
+          return 0.0;
+        }
+        double out;
+        return Decided(v, kSinCosError, out) ? out : SlowSinCos(x, cosine);
+      };
+      if constexpr (kSin) {
+        if (!tiny) *s = near(false);
+      }
+      if constexpr (kCos) *c = near(true);
+      return;
     }
     red = ReduceSmall(x);
   }

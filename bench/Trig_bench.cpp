@@ -133,7 +133,12 @@ BENCHMARK(Unary<LibCos, RandomAngles>)->Name("std::cos/random");
   BENCHMARK(Unary<LibSin, Binade<E>>)->Name("std::sin/2^" #E); \
   BENCHMARK(Unary<MyFunc::Cos, Binade<E>>)->Name("Cos/2^" #E); \
   BENCHMARK(Unary<LibCos, Binade<E>>)->Name("std::cos/2^" #E);
+VT_BINADE(-20)
+VT_BINADE(-10)
+VT_BINADE(-4)
+VT_BINADE(-1)
 VT_BINADE(0)
+VT_BINADE(1)
 VT_BINADE(10)
 VT_BINADE(19)
 VT_BINADE(20)
@@ -146,7 +151,8 @@ VT_BINADE(700)
 VT_BINADE(1000)
 VT_BINADE(1023)
 #undef VT_BINADE
-constexpr int kBinades[] = {0, 10, 19, 20, 30, 50, 100, 200, 400, 700, 1000, 1023};
+constexpr int kBinades[] = {-20, -10, -4,  -1,  0,   1,   10,   19,  20,
+                            30,  50,  100, 200, 400, 700, 1000, 1023};
 
 BENCHMARK(Binary<MyFunc::ArcTan2, TreeVectors>)->Name("ArcTan2/tree");
 BENCHMARK(Binary<LibAtan2, TreeVectors>)->Name("std::atan2/tree");

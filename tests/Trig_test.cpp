@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -60,11 +61,6 @@ const char* FnName(TFn f) {
 
 double Eval(TFn f, double a, double b) {
   return f == TFn::Sin ? Sin(a) : f == TFn::Cos ? Cos(a) : ArcTan2(a, b);
-}
-
-MyFunc::detail::TTrigStage Stage(TFn f, double a, double b) {
-  using namespace MyFunc::detail;
-  return f == TFn::Sin ? SinStage(a) : f == TFn::Cos ? CosStage(a) : ArcTan2Stage(a, b);
 }
 
 struct THardCase {
@@ -304,6 +300,22 @@ TArgs EdgesAndHuge() {
   return out;
 }
 
+// Beyond 2^20, where the reduction takes more of pi/2 or of 2/pi: random arguments
+// of the medium range and of every binade up to the largest double, and the
+// neighbours of the table's huge arguments, among them each binade's nearest to a
+// multiple of pi/2.
+TArgs HugeArguments() {
+  TArgs out;
+  TRandom r{4};
+  for (int i = 0; i < 100000; ++i) out.Add(r.Scaled(20, 26));
+  for (int i = 0; i < 100000; ++i) out.Add(r.Scaled(27, 1023));
+  for (const THardCase& c : HardCases())
+    if (c.fn == TFn::Sin && (c.a >= 0x1p20 || c.a <= -0x1p20))
+      for (int s = -3; s <= 3; ++s)
+        if (std::isfinite(Away(c.a, s))) out.Add(Away(c.a, s));
+  return out;
+}
+
 TArgs RandomPairs() {
   TArgs out;
   TRandom r{3};
@@ -359,6 +371,11 @@ __extension__ typedef __float128 TQuad;
 
 TQuad Reference(TFn fn, double a, double b) {
   return fn == TFn::Sin ? sinq(a) : fn == TFn::Cos ? cosq(a) : atan2q(a, b);
+}
+
+MyFunc::detail::TTrigStage Stage(TFn f, double a, double b) {
+  using namespace MyFunc::detail;
+  return f == TFn::Sin ? SinStage(a) : f == TFn::Cos ? CosStage(a) : ArcTan2Stage(a, b);
 }
 
 // The double nearest the reference, unless the reference (good to a few units of
@@ -438,6 +455,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TSet{"CosSeams", TFn::Cos, Seams, 0x5e2221cf38c32a7u},
                     TSet{"SinEdges", TFn::Sin, EdgesAndHuge, 0xf0ff837a79dd9119u},
                     TSet{"CosEdges", TFn::Cos, EdgesAndHuge, 0xadf1f321545feefdu},
+                    TSet{"SinHuge", TFn::Sin, HugeArguments, 0x88e678119dc10460u},
+                    TSet{"CosHuge", TFn::Cos, HugeArguments, 0x34d2c8fe5f756cbau},
                     TSet{"ArcTan2Random", TFn::ArcTan2, RandomPairs, 0x3fa8c4e6d190a9abu},
                     TSet{"ArcTan2Whole", TFn::ArcTan2, WholeVectors, 0x73b864a15efc2241u},
                     TSet{"ArcTan2Seams", TFn::ArcTan2, ArcTanSeams, 0x2a95c2803257497cu}),
