@@ -4,22 +4,29 @@
 //
 // Each function first evaluates its result as a double-double whose relative error
 // stays below 2^-70, and returns it when both ends of that error interval round to
-// the same double; that decides all but one call in 10,000 or so. The rest, and the
-// sines and cosines of arguments beyond 2^20, take a slow path in wide fixed-point
-// integer arithmetic (352 fraction bits), far closer than any double's sine, cosine
-// or arc tangent comes to a rounding boundary.
+// the same double; that decides all but one call in 10,000 or so. The rest take a
+// slow path in wide fixed-point integer arithmetic (352 fraction bits), far closer
+// than any double's sine, cosine or arc tangent comes to a rounding boundary.
 #include <bit>
 #include <cstdint>
 #include <iterator>
 #include <limits>
 
 #include "MyFunc/MyFunc.h"
-#include "MyFunc/TrigProbe.h"
+#include "MyFunc/TrigStage.h"
 #include "MyFunc/TrigTables.h"
 
-namespace MyFunc {
+// The reduction of the common arguments is kept in its caller, where the compiler
+// takes the hint: a call would pass its result through memory.
+#if defined(__GNUC__)
+#define VT_TRIG_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define VT_TRIG_INLINE __forceinline
+#else
+#define VT_TRIG_INLINE inline
+#endif
 
-void (*TrigProbe::Fast)(double, double, double) = nullptr;
+namespace MyFunc {
 
 namespace {
 
@@ -129,7 +136,6 @@ TDd TwoProd(double a, double b) {
 // lo need not be below an ulp of hi: with |lo| <= 2^-16 |hi|, rounding lo +- margin
 // moves the ends by 2^-69 |hi| at most, which the margins allow for.
 bool Decided(TDd v, double error, double& out) {
-  if (TrigProbe::Fast != nullptr) TrigProbe::Fast(v.hi, v.lo, error);
   const double margin = error * v.hi;  // either sign: up and down only trade places
   const double up = v.hi + (v.lo + margin);
   const double down = v.hi + (v.lo - margin);
@@ -366,33 +372,29 @@ double SlowSinCos(double x, bool cosine) {
   return WithSign(ToDouble(q.useCos ? c : s), q.negative);
 }
 
-// The sine into *s and the cosine into *c, each when asked for; the tree wants
-// both of one angle, which share the reduction and the series.
-template <bool kSin, bool kCos>
-void SinCosInto(double x, double* s, double* c) {
-  // The fast path works on x itself, of either sign (k and the quadrant are then
-  // negative or positive alike), and compares rather than takes |x|: both stay in
-  // the floating-point registers.
-  if (!(x <= 0x1p20 && x >= -0x1p20)) {
-    const bool nan = x == kInfinity || x == -kInfinity || x != x;
-    if constexpr (kSin) *s = nan ? x - x : SlowSinCos(x, false);
-    if constexpr (kCos) *c = nan ? x - x : SlowSinCos(x, true);
-    return;
-  }
-  // sin x = x (1 - x^2/6 ...) and cos x = 1 - x^2/2 ... round to x and 1 below these.
-  // (By squares: one comparison, not a branch on the sign.)
-  const bool tiny = x * x < 0x1p-52;
-  if (tiny) {
-    if constexpr (kSin) *s = x;
-    if constexpr (!kCos) return;
-    if (x * x < 0x1p-54) {
-      *c = 1.0;
-      return;
-    }
-  }
+// The result for an argument that takes no fast path: an infinity gives the x86
+// default not-a-number and a not-a-number itself made quiet, both chosen here
+// rather than left to the operations a compiler picks; any other the slow path.
+constexpr std::uint64_t kQuietBit = 0x0008000000000000u;
+constexpr std::uint64_t kDefaultNaN = 0xfff8000000000000u;
 
-  // Cody and Waite's reduction: k times each part of pi/2 but the last is exact.
-  // Three parts leave r good to 2^-100, enough unless r is tiny.
+double SinCosOutside(double x, bool cosine) {
+  const std::uint64_t b = Bits(x) & ~kSignBit;
+  if (b > 0x7ff0000000000000u) return FromBits(Bits(x) | kQuietBit);
+  if (b == 0x7ff0000000000000u) return FromBits(kDefaultNaN);
+  return SlowSinCos(x, cosine);
+}
+
+// x = (4n + quadrant) pi/2 + r for an integer n, |r| <= pi/4 and a hair.
+struct TFastReduced {
+  TDd r;
+  unsigned quadrant;
+};
+
+// Cody and Waite's reduction for |x| <= 2^20: k times each part of pi/2 but the last
+// is exact. Three parts leave r good to 2^-100, enough unless r is tiny. x is taken
+// of either sign (k and the quadrant are then negative or positive alike).
+VT_TRIG_INLINE TFastReduced ReduceSmall(double x) {
   const double shifted = x * T::kTwoOverPi + kShifter;
   const double kd = shifted - kShifter;
   const auto quadrant = static_cast<unsigned>(Bits(shifted)) & 3u;
@@ -409,6 +411,162 @@ void SinCosInto(double x, double* s, double* c) {
     }
     r = TwoSum(r.hi, r.lo - kd * T::kPiOver2Parts[4]);
   }
+  return {r, quadrant};
+}
+
+// Cody and Waite's reduction again for 2^20 < |x| < 2^27, with parts of 26 bits on
+// fixed grids: k times each is exact, and so are x - k P0 (the two lie within a
+// factor of 2) and that minus k P1 (a multiple of 2^-51, x's being of 2^-32, below
+// 1). Past these only the parts that reach r's last bits take part.
+TFastReduced ReduceMedium(double x) {
+  const double* part = T::kPiOver2Parts26;
+  const double shifted = x * T::kTwoOverPi + kShifter;
+  const double kd = shifted - kShifter;
+  const auto quadrant = static_cast<unsigned>(Bits(shifted)) & 3u;
+  const double b = (x - kd * part[0]) - kd * part[1];
+  TDd r;
+  if (b * b >= 0x1p-26) {  // |b| >= 2^-13: k P3 and on fall below 2^-90 |b|
+    r = FastTwoSum(b, -(kd * part[2]));
+    r.lo -= kd * part[3] + kd * part[4];
+  } else {
+    r = TwoSum(b, -(kd * part[2]));
+    for (int i = 3; i < 6; ++i) {
+      const TDd t = TwoSum(r.hi, -(kd * part[i]));
+      r = {t.hi, t.lo + r.lo};
+    }
+    r = TwoSum(r.hi, r.lo - kd * part[6]);
+  }
+  return {r, quadrant};
+}
+
+// Payne and Hanek's reduction for finite |x| >= 2^27, in 32-bit words: the
+// significand m times the 224 bits of 2/pi from the one of weight 2^(1 - e) on
+// (|x| = m 2^e) gives the quadrant and the fraction f. The bits before them add
+// multiples of 4, those after less than 2^-169; no double lies within 2^-61.5 pi/2
+// of a multiple of pi/2 (scripts/trig-tables.py searches every binade), so f keeps
+// 107 bits, of which the double-double takes 106. False for an infinity or a
+// not-a-number, and for a fraction below 2^-62, which no double has.
+constexpr int kReduceWords = 7;
+
+bool ReduceLarge(double x, TFastReduced& out) {
+  if (x < 0x1p27 && x > -0x1p27) {
+    out = ReduceMedium(x);
+    return true;
+  }
+  const std::uint64_t b = Bits(x) & ~kSignBit;
+  if (b >= 0x7ff0000000000000u) return false;
+  const std::uint64_t m = (b & kFractionMask) | kHiddenBit;
+  const int e = static_cast<int>(b >> 52) - 1075;  // -25 and up
+  // The bit of 2/pi of weight 2^(1 - e), counted from 0 for the first after the
+  // point; 64 added keeps it positive, so / and % round down.
+  const int at = e - 2 + 64;
+  const int index = at / 32 - 2;
+  const int offset = at % 32;
+  auto word = [](int i) -> std::uint64_t { return i >= 0 ? T::kTwoOverPiBits[i] : 0; };
+  // The words are held in 64 bits: a pair of 32-bit stores read back as one 64-bit
+  // load would wait for both.
+  std::uint64_t c[kReduceWords];  // least significant first
+  for (int j = 0; j < kReduceWords; ++j) {
+    const std::uint64_t pair = (word(index + j) << 32) | word(index + j + 1);
+    c[kReduceWords - 1 - j] = ((pair << offset) >> 32);
+  }
+  // m * c modulo 2^224: the top two bits are the quadrant, the 222 below f.
+  const std::uint64_t mLo = m & 0xffffffffu, mHi = m >> 32;
+  std::uint64_t w[kReduceWords];
+  std::uint64_t carry = 0;
+  for (int j = 0; j < kReduceWords; ++j) {
+    carry += mLo * c[j];
+    w[j] = carry & 0xffffffffu;
+    carry >>= 32;
+  }
+  carry = 0;
+  for (int j = 1; j < kReduceWords; ++j) {
+    carry += mHi * c[j - 1] + w[j];
+    w[j] = carry & 0xffffffffu;
+    carry >>= 32;
+  }
+  auto pair = [&w](int i) { return (w[i + 1] << 32) | w[i]; };
+  // f = (a 2^2) 2^-64 + b 2^-128 + c 2^-192, the lowest word dropped. f >= 1/2
+  // turns into f - 1 toward the next quadrant: its magnitude is the complement of
+  // f's bits (short by 2^-190). Without branches: either is as likely.
+  std::uint64_t fa = pair(5), fb = pair(3), fc = pair(1);
+  const std::uint64_t above = (fa >> 61) & 1;
+  const auto quadrant = static_cast<unsigned>((fa >> 62) + above);
+  const std::uint64_t flip = 0 - above;
+  fa = (fa ^ flip) << 2;
+  fb ^= flip;
+  fc ^= flip;
+  if (fa == 0) return false;
+  // The 128 bits of f from its leading one: f = (h 2^-64 + l 2^-128) 2^-n.
+  const int n = std::countl_zero(fa);
+  const int shift = n + 2;  // fa's bits came 2 places from fb's
+  const std::uint64_t h = (fa << n) | (fb >> (64 - shift));
+  const std::uint64_t l = (fb << shift) | (fc >> (64 - shift));
+  const double hi =
+      FromBits((static_cast<std::uint64_t>(1022 - n) << 52) | ((h >> 11) & kFractionMask));
+  const auto rest = static_cast<std::int64_t>(((h & 0x7ff) << 42) | (l >> 22));
+  const double lo =
+      static_cast<double>(rest) * FromBits(static_cast<std::uint64_t>(1023 - 106 - n) << 52);
+  const TDd p = TwoProd(hi, T::kPiOver2Hi);
+  const TDd r = FastTwoSum(p.hi, p.lo + (hi * T::kPiOver2Lo + lo * T::kPiOver2Hi));
+  const bool xNegative = SignBit(x);
+  const double sign = Unit((above != 0) != xNegative);
+  out = {{r.hi * sign, r.lo * sign}, (xNegative ? 0u - quadrant : quadrant) & 3u};
+  return true;
+}
+
+// The sine into *s and the cosine into *c, each when asked for; the tree wants
+// both of one angle, which share the reduction and the series. With kStage, the
+// fast path's value of the one asked for goes to *stage instead, untested.
+template <bool kSin, bool kCos, bool kStage = false>
+void SinCosInto(double x, double* s, double* c, detail::TTrigStage* stage = nullptr) {
+  // The fast path for small x works on x itself and compares rather than takes |x|:
+  // both stay in the floating-point registers.
+  TFastReduced red;
+  bool tiny = false;
+  if (!(x <= 0x1p20 && x >= -0x1p20)) {
+    if (!ReduceLarge(x, red)) {
+      if constexpr (kStage) return;
+      if constexpr (kSin) *s = SinCosOutside(x, false);
+      if constexpr (kCos) *c = SinCosOutside(x, true);
+      return;
+    }
+  } else {
+    // sin x = x (1 - x^2/6 ...) and cos x = 1 - x^2/2 ... round to x and 1 below
+    // these. (By squares: one comparison, not a branch on the sign.)
+    tiny = x * x < 0x1p-52;
+    if (tiny) {
+      if constexpr (kSin && !kStage) *s = x;
+      if constexpr (!kCos) return;
+      if (x * x < 0x1p-54) {
+        if constexpr (!kStage) *c = 1.0;
+        return;
+      }
+    }
+    if (x * x < 0x1p-18) {
+      // |x| < 2^-9: the table's first entry, sin 0 = 0 and cos 0 = 1, leaves the
+      // short series alone: x + x^3 (-1/6 ...) and 1 - x^2/2 ....
+      const double z = x * x;
+      const TDd values[2] = {{x, x * z * (-1.0 / 6 + z * (1.0 / 120 - z * (1.0 / 5040)))},
+                             {1.0, -z * 0.5 + z * z * (1.0 / 24 - z * (1.0 / 720))}};
+      auto near = [&](bool cosine) {
+        const TDd v = values[cosine ? 1 : 0];
+        if constexpr (kStage) {
+          *stage = {v.hi, v.lo, kSinCosError, true};
+          return 0.0;
+        }
+        double out;
+        return Decided(v, kSinCosError, out) ? out : SlowSinCos(x, cosine);
+      };
+      if constexpr (kSin) {
+        if (!tiny) *s = near(false);
+      }
+      if constexpr (kCos) *c = near(true);
+      return;
+    }
+    red = ReduceSmall(x);
+  }
+  const TDd r = red.r;
   // r = c + d, c = j/512 nearest r, |d| <= 1/1024: sin(c + d) from the table of
   // sin |c| and cos |c| and short series. d.lo may be far above an ulp of d.hi: its
   // share of d^3/6 is kept too.
@@ -425,7 +583,7 @@ void SinCosInto(double x, double* s, double* c) {
   Split(d.hi, d1, d2);
   const double* e = T::kSinCos[(jBits ^ (jBits >> 63)) - (jBits >> 63)];
   auto result = [&](bool cosine) {
-    const TQuadrant q = Quadrant(quadrant, cosine, false, false);
+    const TQuadrant q = Quadrant(red.quadrant, cosine, false, false);
     // sin: S + C d + S cosTail + C sinTail;  cos: C - S d + C cosTail - S sinTail,
     // with S = sin c and C = cos c. The signs are multiplied in, built from bits,
     // as either is as likely as the other; none of them waits for d.
@@ -442,6 +600,10 @@ void SinCosInto(double x, double* s, double* c) {
         (slopeHead * d2 +
          ((slopeRest * d.hi + slope * ((d.lo + sinTail) - 0.5 * z * d.lo)) + main * cosTail)) +
         (mainLo + h.lo);
+    if constexpr (kStage) {
+      *stage = {h.hi, lo, kSinCosError, true};
+      return 0.0;
+    }
     double out;
     if (!Decided({h.hi, lo}, kSinCosError, out)) return SlowSinCos(x, cosine);
     return out * Unit(q.negative);
@@ -537,8 +699,10 @@ double SlowArcTan(TParts n, TParts d, TDd start, TOctant oct) {
   return ToDouble(v);
 }
 
-// atan2 for finite positive y and x.
-double ArcTanPositive(double ay, double ax, bool xNegative) {
+// atan2 for finite positive y and x. With kStage, the fast path's value goes to
+// *stage instead, untested.
+template <bool kStage>
+double ArcTanPositive(double ay, double ax, bool xNegative, detail::TTrigStage* stage) {
   const TOctant oct{ay > ax, xNegative};
   double sn = oct.swapped ? ax : ay;
   double sd = oct.swapped ? ay : ax;
@@ -593,12 +757,60 @@ double ArcTanPositive(double ay, double ax, bool xNegative) {
   const TOffset& off = kOffsets[(oct.swapped ? 2 : 0) + (xNegative ? 1 : 0)];
   const TDd sum = FastTwoSum(off.hi, off.sign * a.hi);
   a = {sum.hi, sum.lo + (off.lo + off.sign * a.lo)};
+  if constexpr (kStage) {
+    *stage = {a.hi, a.lo, kArcTanError, true};
+    return 0;
+  }
   double out;
   if (Decided(a, kArcTanError, out)) return out;
   return SlowArcTan(Decompose(sn), Decompose(sd), start, oct);
 }
 
+template <bool kStage>
+double ArcTan2Into(double y, double x, detail::TTrigStage* stage) {
+  // A not-a-number made quiet, y's when both are: x + y would leave the choice to
+  // the operand order the compiler picks.
+  if (y != y) return FromBits(Bits(y) | kQuietBit);
+  if (x != x) return FromBits(Bits(x) | kQuietBit);
+  const bool xNegative = SignBit(x);
+  const double ay = Abs(y);
+  const double ax = Abs(x);
+  double r;
+  if (ay == 0) {
+    r = xNegative ? T::kPiHi : 0;
+  } else if (ax == 0) {
+    r = T::kPiOver2Hi;
+  } else if (ax == kInfinity) {
+    r = ay == kInfinity ? (xNegative ? T::kThreePiOver4 : T::kPiOver4) : (xNegative ? T::kPiHi : 0);
+  } else if (ay == kInfinity) {
+    r = T::kPiOver2Hi;
+  } else {
+    r = ArcTanPositive<kStage>(ay, ax, xNegative, stage);
+  }
+  return WithSign(r, SignBit(y));
+}
+
 }  // namespace
+
+detail::TTrigStage detail::SinStage(double x) noexcept {
+  TTrigStage stage;
+  double s = 0;
+  SinCosInto<true, false, true>(x, &s, nullptr, &stage);
+  return stage;
+}
+
+detail::TTrigStage detail::CosStage(double x) noexcept {
+  TTrigStage stage;
+  double c = 0;
+  SinCosInto<false, true, true>(x, nullptr, &c, &stage);
+  return stage;
+}
+
+detail::TTrigStage detail::ArcTan2Stage(double y, double x) noexcept {
+  TTrigStage stage;
+  ArcTan2Into<true>(y, x, &stage);
+  return stage;
+}
 
 double Sin(double x) noexcept {
   double s = 0;
@@ -617,23 +829,7 @@ void SinCos(double x, double& s, double& c) noexcept {
 }
 
 double ArcTan2(double y, double x) noexcept {
-  if (x != x || y != y) return x + y;
-  const bool xNegative = SignBit(x);
-  const double ay = Abs(y);
-  const double ax = Abs(x);
-  double r;
-  if (ay == 0) {
-    r = xNegative ? T::kPiHi : 0;
-  } else if (ax == 0) {
-    r = T::kPiOver2Hi;
-  } else if (ax == kInfinity) {
-    r = ay == kInfinity ? (xNegative ? T::kThreePiOver4 : T::kPiOver4) : (xNegative ? T::kPiHi : 0);
-  } else if (ay == kInfinity) {
-    r = T::kPiOver2Hi;
-  } else {
-    r = ArcTanPositive(ay, ax, xNegative);
-  }
-  return WithSign(r, SignBit(y));
+  return ArcTan2Into<false>(y, x, nullptr);
 }
 
 }  // namespace MyFunc

@@ -34,6 +34,14 @@ inline constexpr double kPiOver2Parts[5] = {
     0x1.b839a25200000p-104, 0x1.27044533e63a0p-142,
 };
 
+// pi/2 as a sum whose first six terms are multiples of 2^-25, 2^-51, ... of 26
+// bits, so k times each of them is exact for every k below 2^27.
+inline constexpr double kPiOver2Parts26[7] = {
+    0x1.921fb58000000p+0,    -0x1.dde9740000000p-27,  0x1.1a62640000000p-54,
+    -0x1.9d747f0000000p-79,  -0x1.1f19760000000p-106, -0x1.6fdb1f0000000p-131,
+    -0x1.dd660ce2ff7d1p-157,
+};
+
 inline constexpr double kPiHi = 0x1.921fb54442d18p+1;
 inline constexpr double kPiLo = 0x1.1a62633145c07p-53;
 inline constexpr double kPiOver2Hi = 0x1.921fb54442d18p+0;

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <initializer_list>
 #include <map>
 #include <random>
 #include <string>
@@ -156,7 +155,7 @@ inline int TakeRounds(int& argc, char** argv, int rounds) {
 // rounds (7, or --ratio_rounds=N) of the subject's benchmark followed at once by the
 // anchor's, so drift on a shared machine falls on both alike. Prints
 // "ratio: subject / anchor = median (min to max, R rounds; goal)".
-inline int RunWithRatios(int argc, char** argv, std::initializer_list<TRatio> ratios) {
+inline int RunWithRatios(int argc, char** argv, const std::vector<TRatio>& ratios) {
   const int rounds = detail::TakeRounds(argc, argv, 7);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

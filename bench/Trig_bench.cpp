@@ -1,10 +1,13 @@
 // Sin, Cos and ArcTan2 per call against the C library's std::sin, std::cos and
-// std::atan2, on the directions a 15-level tree takes and on random arguments.
+// std::atan2, on the directions a 15-level tree takes and on random arguments; the
+// sine and cosine also binade by binade, from [1, 2) up to the largest doubles.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "MyFunc/MyFunc.h"
@@ -67,6 +70,23 @@ const std::vector<double>& RandomVectors() {
   return v;
 }
 
+// 2^18 random doubles of random sign in [2^e, 2^(e+1)): 2 MiB, more than L2 holds.
+template <int kExponent>
+const std::vector<double>& Binade() {
+  static const std::vector<double> v = [] {
+    std::mt19937_64 g(static_cast<std::uint64_t>(kExponent) + 100);
+    std::vector<double> out(1 << 18);
+    for (double& x : out) {
+      const std::uint64_t r = g();
+      const std::uint64_t bits = (r & 0x8000000000000000u) |
+                                 (static_cast<std::uint64_t>(kExponent + 1023) << 52) | (g() >> 12);
+      std::memcpy(&x, &bits, sizeof x);
+    }
+    return out;
+  }();
+  return v;
+}
+
 template <double (*F)(double), const std::vector<double>& (*Args)()>
 void Unary(benchmark::State& state) {
   const std::vector<double>& args = Args();
@@ -107,6 +127,33 @@ BENCHMARK(Unary<MyFunc::Cos, TreeAngles>)->Name("Cos/tree");
 BENCHMARK(Unary<LibCos, TreeAngles>)->Name("std::cos/tree");
 BENCHMARK(Unary<MyFunc::Cos, RandomAngles>)->Name("Cos/random");
 BENCHMARK(Unary<LibCos, RandomAngles>)->Name("std::cos/random");
+// The binades, each subject named "Sin/2^E" beside "std::sin/2^E".
+#define VT_BINADE(E)                                           \
+  BENCHMARK(Unary<MyFunc::Sin, Binade<E>>)->Name("Sin/2^" #E); \
+  BENCHMARK(Unary<LibSin, Binade<E>>)->Name("std::sin/2^" #E); \
+  BENCHMARK(Unary<MyFunc::Cos, Binade<E>>)->Name("Cos/2^" #E); \
+  BENCHMARK(Unary<LibCos, Binade<E>>)->Name("std::cos/2^" #E);
+VT_BINADE(-20)
+VT_BINADE(-10)
+VT_BINADE(-4)
+VT_BINADE(-1)
+VT_BINADE(0)
+VT_BINADE(1)
+VT_BINADE(10)
+VT_BINADE(19)
+VT_BINADE(20)
+VT_BINADE(30)
+VT_BINADE(50)
+VT_BINADE(100)
+VT_BINADE(200)
+VT_BINADE(400)
+VT_BINADE(700)
+VT_BINADE(1000)
+VT_BINADE(1023)
+#undef VT_BINADE
+constexpr int kBinades[] = {-20, -10, -4,  -1,  0,   1,   10,   19,  20,
+                            30,  50,  100, 200, 400, 700, 1000, 1023};
+
 BENCHMARK(Binary<MyFunc::ArcTan2, TreeVectors>)->Name("ArcTan2/tree");
 BENCHMARK(Binary<LibAtan2, TreeVectors>)->Name("std::atan2/tree");
 BENCHMARK(Binary<MyFunc::ArcTan2, RandomVectors>)->Name("ArcTan2/random");
@@ -116,11 +163,21 @@ BENCHMARK(Binary<LibAtan2, RandomVectors>)->Name("std::atan2/random");
 
 int main(int argc, char** argv) {
   const char* goal = "at most 1.5";
-  return bench::RunWithRatios(argc, argv,
-                              {{"Sin/tree", "std::sin/tree", goal},
-                               {"Sin/random", "std::sin/random", goal},
-                               {"Cos/tree", "std::cos/tree", goal},
-                               {"Cos/random", "std::cos/random", goal},
-                               {"ArcTan2/tree", "std::atan2/tree", goal},
-                               {"ArcTan2/random", "std::atan2/random", goal}});
+  std::vector<bench::TRatio> ratios = {{"Sin/tree", "std::sin/tree", goal},
+                                       {"Sin/random", "std::sin/random", goal},
+                                       {"Cos/tree", "std::cos/tree", goal},
+                                       {"Cos/random", "std::cos/random", goal},
+                                       {"ArcTan2/tree", "std::atan2/tree", goal},
+                                       {"ArcTan2/random", "std::atan2/random", "at most 1.3"}};
+  std::vector<std::string> names;  // kept alive: the ratios point into them
+  names.reserve(4 * std::size(kBinades));
+  for (int e : kBinades) {
+    for (const char* fn : {"Sin", "Cos"}) {
+      names.push_back(std::string(fn) + "/2^" + std::to_string(e));
+      names.push_back(std::string("std::") + (fn[0] == 'S' ? "sin" : "cos") + "/2^" +
+                      std::to_string(e));
+      ratios.push_back({names[names.size() - 2].c_str(), names.back().c_str(), goal});
+    }
+  }
+  return bench::RunWithRatios(argc, argv, ratios);
 }

@@ -11,6 +11,7 @@
 # are added to the rows already in the table.
 import math
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -95,6 +96,21 @@ def cody_waite_parts(v, count, width):
     return parts
 
 
+def grid_parts(v, count, width):
+    """v (in [1, 2)) as a sum of count doubles, all but the last integer multiples
+    of 2^(1 - width), 2^(1 - 2 width), ... each of at most width bits."""
+    parts = []
+    rest = v
+    for i in range(count - 1):
+        unit = mpf(2) ** ((i + 1) * (1 - width) - i)
+        p = mpmath.floor(rest / unit + mpf(0.5)) * unit
+        assert abs(p / unit) < 2 ** width
+        parts.append(float(p))
+        rest -= p
+    parts.append(nearest(rest))
+    return parts
+
+
 def hexd(x):
     return float.hex(x)
 
@@ -126,14 +142,20 @@ def write_header():
             w("    " + " ".join("0x%08x," % x for x in ws[i:i + 6]))
         w("};")
     w("")
-    parts = cody_waite_parts(PI / 2, 5, 33)
-    w("// pi/2 as a sum whose first four terms have 33 bits, so k times each of them is")
-    w("// exact for every k below 2^20.")
-    w("inline constexpr double kPiOver2Parts[5] = {")
-    for p in parts:
-        w("    %s," % hexd(p))
-    w("};")
-    w("")
+    for name, parts, comment in (
+            ("kPiOver2Parts", cody_waite_parts(PI / 2, 5, 33),
+             ("pi/2 as a sum whose first four terms have 33 bits, so k times each of them is",
+              "exact for every k below 2^20.")),
+            ("kPiOver2Parts26", grid_parts(PI / 2, 7, 26),
+             ("pi/2 as a sum whose first six terms are multiples of 2^-25, 2^-51, ... of 26",
+              "bits, so k times each of them is exact for every k below 2^27."))):
+        for line in comment:
+            w("// " + line)
+        w("inline constexpr double %s[%d] = {" % (name, len(parts)))
+        for p in parts:
+            w("    %s," % hexd(p))
+        w("};")
+        w("")
     for name, v in (("kPi", PI), ("kPiOver2", PI / 2)):
         hi, lo = split_dd(v)
         w("inline constexpr double %sHi = %s;" % (name, hexd(hi)))
@@ -200,6 +222,25 @@ def chosen_cases():
         for s in (x, -x):
             cases.append(("sin", s))
             cases.append(("cos", s))
+    # From 2^20 up: each binade's double nearest a multiple of pi/2, where the
+    # reduced argument is smallest; the sixteen nearest of all with their
+    # neighbours and of both signs. And random arguments of every binade.
+    nearest_ones = near_half_pi_multiples()
+    for x in nearest_ones:
+        cases.append(("sin", x))
+        cases.append(("cos", x))
+    closest = sorted(nearest_ones, key=lambda x: distance_to_half_pi_multiple(x))[:16]
+    for x in closest:
+        for v in ulps(x, 1):
+            for s in (v, -v):
+                cases.append(("sin", s))
+                cases.append(("cos", s))
+    rng = random.Random(20)
+    for _ in range(200):
+        e2 = rng.randrange(20, 1024)
+        x = (rng.getrandbits(52) + 2 ** 52) * 2.0 ** (e2 - 52) * rng.choice((1, -1))
+        cases.append(("sin", x))
+        cases.append(("cos", x))
     # atan2: subnormal quotients that are exact midpoints, equal and near-equal
     # magnitudes, extreme ratios, the axes.
     tiny = 5e-324
@@ -214,6 +255,81 @@ def chosen_cases():
             for sx in (1, -1):
                 cases.append(("atan2", sy * y, sx * x))
     return cases
+
+
+def lattice_reduce(b1, b2):
+    """Lagrange and Gauss's reduction of a basis of a plane lattice."""
+    def norm(v):
+        return v[0] * v[0] + v[1] * v[1]
+
+    if norm(b1) > norm(b2):
+        b1, b2 = b2, b1
+    while True:
+        dot = b1[0] * b2[0] + b1[1] * b2[1]
+        n1 = norm(b1)
+        q = (2 * dot + n1) // (2 * n1)  # nearest integer to dot / n1
+        b2 = (b2[0] - q * b1[0], b2[1] - q * b1[1])
+        if norm(b2) >= n1:
+            return b1, b2
+        b1, b2 = b2, b1
+
+
+FRACTION_BITS = 240
+
+
+def closest_in_binade(e2):
+    """The significands m of [2^e2, 2^(e2+1)) whose m 2^(e2-52) 2/pi lies nearest an
+    integer, nearest first, as (distance, m): the points of the lattice of
+    (m S, m A - n 2^P), A = 2/pi 2^(e2-52) modulo 1 in P-bit fixed point, in a box
+    of m in [2^52, 2^53) and |t| <= T, T widened until the box holds a point."""
+    P = FRACTION_BITS
+    scaled = (2 / PI) * mpf(2) ** (e2 - 52 + P)
+    A = int(mpmath.floor(scaled)) % (1 << P)
+    for tau in range(66, 30, -2):
+        T = 1 << (P - tau)
+        S = 1 << max(0, P - tau - 52)
+        b1, b2 = lattice_reduce((S, A), (0, 1 << P))
+        det = b1[0] * b2[1] - b1[1] * b2[0]
+        corners = [(mx * S, t) for mx in (1 << 52, 1 << 53) for t in (-T, T)]
+        # Coefficients of each corner in the basis: (x, y) = i b1 + j b2.
+        cs = [((x * b2[1] - y * b2[0]) / det, (y * b1[0] - x * b1[1]) / det) for x, y in corners]
+        imin, imax = math.floor(min(c[0] for c in cs)), math.ceil(max(c[0] for c in cs))
+        jmin, jmax = math.floor(min(c[1] for c in cs)), math.ceil(max(c[1] for c in cs))
+        found = []
+        for i in range(imin, imax + 1):
+            for j in range(jmin, jmax + 1):
+                x = i * b1[0] + j * b2[0]
+                t = i * b1[1] + j * b2[1]
+                if x % S or abs(t) > T:
+                    continue
+                m = x // S
+                if (1 << 52) <= m < (1 << 53):
+                    found.append(m)
+        if found:
+            out = []
+            for m in set(found):
+                v = mpf(m) * mpf(2) ** (e2 - 52) * 2 / PI
+                out.append((abs(v - mpmath.nint(v)), m))
+            return sorted(out)
+    raise SystemExit("no point found in binade %d" % e2)
+
+
+def distance_to_half_pi_multiple(x):
+    v = mpf(x) * 2 / PI
+    return abs(v - mpmath.nint(v))
+
+
+def near_half_pi_multiples():
+    """Per binade from 2^20 up, the double nearest a multiple of pi/2; prints the
+    nearest of all, which bounds what the fast reduction must resolve."""
+    best = []
+    for e2 in range(20, 1024):
+        d, m = closest_in_binade(e2)[0]
+        best.append((d, m * 2.0 ** (e2 - 52)))
+    d, x = min(best)
+    print("nearest multiple of pi/2 from 2^20 up: %s (%s) at 2^%.2f pi/2" %
+          (x.hex(), repr(x), float(mpmath.log(d, 2))), file=sys.stderr)
+    return [x for _, x in best]
 
 
 def parse_case(words):

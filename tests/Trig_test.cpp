@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -18,7 +19,7 @@
 #include <vector>
 
 #include "MyFunc/MyFunc.h"
-#include "MyFunc/TrigProbe.h"
+#include "MyFunc/TrigStage.h"
 #include "TestFiles.h"
 
 #ifdef VT_QUAD_REFERENCE
@@ -32,7 +33,6 @@ using MyFunc::Cos;
 using MyFunc::Sin;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using MyFunc::kPi;
 
 std::uint64_t Bits(double x) {
@@ -134,14 +134,50 @@ TEST(Trig, SpecialValues) {
   for (const TRow& r : rows)
     EXPECT_EQ(Hex(Eval(r.fn, r.a, r.b)), Hex(r.expected))
         << FnName(r.fn) << "(" << r.a << ", " << r.b << ")";
-  for (double x : {kInf, -kInf, kNaN}) {
-    EXPECT_NE(Sin(x), Sin(x)) << x;
-    EXPECT_NE(Cos(x), Cos(x)) << x;
-  }
-  for (double x : {1.0, 0.0, kInf, kNaN}) {
-    EXPECT_NE(ArcTan2(kNaN, x), ArcTan2(kNaN, x)) << x;
-    EXPECT_NE(ArcTan2(x, kNaN), ArcTan2(x, kNaN)) << x;
-  }
+}
+
+// Not-a-numbers by their bits, which every build must write alike: an argument's
+// comes back made quiet (y's when both are), an infinity gives the x86 default.
+TEST(Trig, NotANumbersBitForBit) {
+  struct TRow {
+    const char* name;
+    TFn fn;
+    std::uint64_t a, b, expected;
+  };
+  constexpr std::uint64_t kOne = 0x3ff0000000000000u, kInfBits = 0x7ff0000000000000u;
+  constexpr std::uint64_t kQuiet = 0x7ff8000000000000u, kDefault = 0xfff8000000000000u;
+  constexpr std::uint64_t kPayloadA = 0x7ff8000000000123u, kPayloadB = 0xfff8000000000456u;
+  constexpr std::uint64_t kSignaling = 0x7ff0000000000789u;
+  const TRow rows[] = {
+      {"sin of inf", TFn::Sin, kInfBits, 0, kDefault},
+      {"sin of -inf", TFn::Sin, kInfBits | 1ull << 63, 0, kDefault},
+      {"cos of inf", TFn::Cos, kInfBits, 0, kDefault},
+      {"cos of -inf", TFn::Cos, kInfBits | 1ull << 63, 0, kDefault},
+      {"sin of nan", TFn::Sin, kQuiet, 0, kQuiet},
+      {"sin of a payload", TFn::Sin, kPayloadA, 0, kPayloadA},
+      {"cos of a negative payload", TFn::Cos, kPayloadB, 0, kPayloadB},
+      {"sin of a signaling nan", TFn::Sin, kSignaling, 0, kSignaling | kQuiet},
+      {"cos of a signaling nan", TFn::Cos, kSignaling, 0, kSignaling | kQuiet},
+      {"atan2 of two payloads: y's", TFn::ArcTan2, kPayloadA, kPayloadB, kPayloadA},
+      {"atan2 of two payloads, swapped", TFn::ArcTan2, kPayloadB, kPayloadA, kPayloadB},
+      {"atan2 of a signaling y and a quiet x", TFn::ArcTan2, kSignaling, kPayloadB,
+       kSignaling | kQuiet},
+      {"atan2 of a quiet y and a signaling x", TFn::ArcTan2, kPayloadB, kSignaling, kPayloadB},
+      {"atan2 of nan and one", TFn::ArcTan2, kPayloadA, kOne, kPayloadA},
+      {"atan2 of one and nan", TFn::ArcTan2, kOne, kPayloadB, kPayloadB},
+      {"atan2 of zero and nan", TFn::ArcTan2, 0, kSignaling, kSignaling | kQuiet},
+      {"atan2 of inf and nan", TFn::ArcTan2, kInfBits, kPayloadA, kPayloadA},
+      {"atan2 of nan and -inf", TFn::ArcTan2, kPayloadB, kInfBits | 1ull << 63, kPayloadB},
+  };
+  for (const TRow& r : rows)
+    EXPECT_EQ(Hex(Eval(r.fn, FromBits(r.a), FromBits(r.b))), Hex(FromBits(r.expected))) << r.name;
+  double s, c;
+  MyFunc::SinCos(FromBits(kPayloadB), s, c);
+  EXPECT_EQ(Hex(s), Hex(FromBits(kPayloadB)));
+  EXPECT_EQ(Hex(c), Hex(FromBits(kPayloadB)));
+  MyFunc::SinCos(FromBits(kInfBits), s, c);
+  EXPECT_EQ(Hex(s), Hex(FromBits(kDefault)));
+  EXPECT_EQ(Hex(c), Hex(FromBits(kDefault)));
 }
 
 // --- Generated sets --------------------------------------------------------------
@@ -264,6 +300,22 @@ TArgs EdgesAndHuge() {
   return out;
 }
 
+// Beyond 2^20, where the reduction takes more of pi/2 or of 2/pi: random arguments
+// of the medium range and of every binade up to the largest double, and the
+// neighbours of the table's huge arguments, among them each binade's nearest to a
+// multiple of pi/2.
+TArgs HugeArguments() {
+  TArgs out;
+  TRandom r{4};
+  for (int i = 0; i < 100000; ++i) out.Add(r.Scaled(20, 26));
+  for (int i = 0; i < 100000; ++i) out.Add(r.Scaled(27, 1023));
+  for (const THardCase& c : HardCases())
+    if (c.fn == TFn::Sin && (c.a >= 0x1p20 || c.a <= -0x1p20))
+      for (int s = -3; s <= 3; ++s)
+        if (std::isfinite(Away(c.a, s))) out.Add(Away(c.a, s));
+  return out;
+}
+
 TArgs RandomPairs() {
   TArgs out;
   TRandom r{3};
@@ -321,6 +373,11 @@ TQuad Reference(TFn fn, double a, double b) {
   return fn == TFn::Sin ? sinq(a) : fn == TFn::Cos ? cosq(a) : atan2q(a, b);
 }
 
+MyFunc::detail::TTrigStage Stage(TFn f, double a, double b) {
+  using namespace MyFunc::detail;
+  return f == TFn::Sin ? SinStage(a) : f == TFn::Cos ? CosStage(a) : ArcTan2Stage(a, b);
+}
+
 // The double nearest the reference, unless the reference (good to a few units of
 // 2^-112) lies too near a midpoint to tell.
 bool Nearest(TQuad ref, double& out) {
@@ -355,20 +412,15 @@ TEST_P(TrigSets, ExactAndSameOnEveryBuild) {
     if (c.fn == set.fn) known.emplace_back(c.a, c.b);
   // The fast path's error must stay well inside the margin its rounding test
   // assumes: a result can be right by luck where the bound is wrong.
-  static double fastHi, fastLo, fastBound;
-  static bool fastSeen;
-  MyFunc::TrigProbe::Fast = [](double hi, double lo, double bound) {
-    fastHi = hi, fastLo = lo, fastBound = bound, fastSeen = true;
-  };
   int wrong = 0, undecided = 0, loose = 0;
   for (std::size_t i = 0; i < args.a.size(); ++i) {
     const double a = args.a[i], b = args.b[i];
-    fastSeen = false;
     const double got = Eval(set.fn, a, b);
-    if (fastSeen) {
+    const MyFunc::detail::TTrigStage fast = Stage(set.fn, a, b);
+    if (fast.reached) {
       const TQuad ref = fabsq(Reference(set.fn, a, b));
-      const TQuad fast = fabsq(static_cast<TQuad>(fastHi) + fastLo);
-      if (fabsq(fast - ref) > ref * (fastBound / 4) && ++loose <= 20)
+      const TQuad value = fabsq(static_cast<TQuad>(fast.hi) + fast.lo);
+      if (fabsq(value - ref) > ref * (fast.bound / 4) && ++loose <= 20)
         ADD_FAILURE() << FnName(set.fn) << "(" << Hex(a) << ", " << Hex(b)
                       << "): the fast path is off by more than a quarter of its margin";
     }
@@ -386,7 +438,6 @@ TEST_P(TrigSets, ExactAndSameOnEveryBuild) {
       ADD_FAILURE() << FnName(set.fn) << "(" << Hex(a) << ", " << Hex(b) << ") = " << Hex(got)
                     << ", nearest " << Hex(want);
   }
-  MyFunc::TrigProbe::Fast = nullptr;
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(loose, 0);
 #endif
@@ -404,6 +455,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TSet{"CosSeams", TFn::Cos, Seams, 0x5e2221cf38c32a7u},
                     TSet{"SinEdges", TFn::Sin, EdgesAndHuge, 0xf0ff837a79dd9119u},
                     TSet{"CosEdges", TFn::Cos, EdgesAndHuge, 0xadf1f321545feefdu},
+                    TSet{"SinHuge", TFn::Sin, HugeArguments, 0x88e678119dc10460u},
+                    TSet{"CosHuge", TFn::Cos, HugeArguments, 0x34d2c8fe5f756cbau},
                     TSet{"ArcTan2Random", TFn::ArcTan2, RandomPairs, 0x3fa8c4e6d190a9abu},
                     TSet{"ArcTan2Whole", TFn::ArcTan2, WholeVectors, 0x73b864a15efc2241u},
                     TSet{"ArcTan2Seams", TFn::ArcTan2, ArcTanSeams, 0x2a95c2803257497cu}),
