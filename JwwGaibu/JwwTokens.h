@@ -31,23 +31,6 @@ constexpr bool IsJwwNumberByte(unsigned char c) noexcept {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-// The bytes that stand first or second in a table's keywords, each with a class of its
-// own from 1 on; every other byte is class 0. A table indexed by the classes of token
-// 0's first two bytes leads a line straight to the rows that can take it.
-struct TJwwKeyClasses {
-  std::uint8_t First[256] = {};
-  std::uint8_t Second[256] = {};
-  std::uint8_t FirstCount = 1, SecondCount = 1;  // classes in use, 0 included
-
-  constexpr void Add(std::string_view keyword) {
-    const auto b0 = static_cast<unsigned char>(keyword[0]);
-    if (First[b0] == 0) First[b0] = FirstCount++;
-    if (keyword.size() < 2) return;
-    const auto b1 = static_cast<unsigned char>(keyword[1]);
-    if (Second[b1] == 0) Second[b1] = SecondCount++;
-  }
-};
-
 // A byte that separates tokens before any quote or equals sign.
 constexpr bool IsJwwBlank(char c) noexcept {
   return c == ' ' || c == '\t';
