@@ -302,10 +302,6 @@ struct TLineWork {
   TJwwTokens Tokens;
 };
 
-// Whether the line comes from the file, which drops every CR in a line before it is
-// read; a line given to ParseJwwLine is read as it is.
-enum class TCrs : std::uint8_t { Keep, Drop };
-
 // The chain and the element stage on the tokens of one line (TPlainCommands for the
 // tokens of the plain split).
 template <class Chain>
@@ -317,42 +313,53 @@ void Dispatch(const TJwwTokens& t) {
 // The one way from a line to the state, the cheapest reading first; each later one
 // gives the same result on the lines an earlier one takes. Most lines of a drawing
 // are four numbers, split and read in one pass; then lines of plain bytes, whose
-// tokens are views into the line; the full split takes the rest.
-// Bytes after the line up to `readable` may be read, never taken. `fastTried`: the file
-// loop's four-number scan and plain split have already failed on these very bytes, and
-// would fail again here.
-void ApplyLine(std::string_view line, const char* readable, TLineWork& work, TCrs crs,
-               bool fastTried = false) {
-  double xy[4];
-  if (!fastTried && !line.empty() && MayBeginJwwNumberLine(static_cast<unsigned char>(line[0])) &&
-      ScanJwwNumberLine(line, readable, xy)) {
-    ParseJwwBareLine(xy);
-    return;
-  }
-  if (!fastTried && TokenizePlainJwwLine(line, readable, work.Tokens)) {
-    Dispatch<TPlainCommands>(work.Tokens);
-    return;
-  }
-  // Neither reading above takes a CR (a control byte), so only here can one stand.
-  if (crs == TCrs::Drop && line.find('\r') != std::string_view::npos) {
-    work.Stripped.clear();
-    for (const char c : line) {
-      if (c != '\r') work.Stripped.push_back(c);
+// tokens are views into the line; the full split takes the rest. Both fast readings
+// find the line's end as they go (TJwwLineEnd), so a line of a file is scanned once.
+// Returns the line's end; null for a line of a file that runs past line.End. Bytes
+// after the line up to `readable` may be read, never taken.
+template <bool kInFile>
+const char* ApplyLine(const char* p, TJwwLineEnd<kInFile> line, const char* readable,
+                      TLineWork& work) {
+  // A line of a command is told by its first byte, before a number is read.
+  if (p != line.End && MayBeginJwwNumberLine(static_cast<unsigned char>(*p))) {
+    double xy[4];
+    if (const char* const end = ScanJwwNumberLine(p, line, readable, xy)) {
+      ParseJwwBareLine(xy);
+      return end;
     }
-    ApplyLine(work.Stripped, work.Stripped.data() + work.Stripped.size(), work, TCrs::Keep);
-    return;
   }
-  TokenizeJwwLine(line, work.Scratch, work.Tokens);
+  if (const char* const end = TokenizePlainJwwLine(p, line, readable, work.Tokens)) {
+    Dispatch<TPlainCommands>(work.Tokens);
+    return end;
+  }
+  const char* end = line.End;
+  std::string_view text(p, static_cast<std::size_t>(end - p));
+  if constexpr (kInFile) {
+    // The file drops every CR of a line before it is read, whether it ends the line
+    // before the LF or stands alone. Neither reading above takes one (a control byte),
+    // so only here can one stand.
+    end = static_cast<const char*>(std::memchr(p, '\n', text.size()));
+    if (end == nullptr) return nullptr;
+    text = std::string_view(p, static_cast<std::size_t>(end - p));
+    if (text.find('\r') != std::string_view::npos) {
+      work.Stripped.clear();
+      for (const char c : text) {
+        if (c != '\r') work.Stripped.push_back(c);
+      }
+      text = work.Stripped;
+    }
+  }
+  TokenizeJwwLine(text, work.Scratch, work.Tokens);
   Dispatch<TCommands>(work.Tokens);
+  return end;
 }
 
 // ---- The file ----------------------------------------------------------------------
 
 constexpr char kCtrlZ = '\x1A';
 
-// Feeds the bytes of the file to ApplyLine line by line. A line ends at LF; every CR
-// is dropped, whether it ends the line before an LF or stands alone. A Ctrl-Z as the
-// first byte of a line ends the file: the host pads with it after the last line.
+// Feeds the bytes of the file to ApplyLine line by line. A line ends at LF. A Ctrl-Z as
+// the first byte of a line ends the file: the host pads with it after the last line.
 class TLineSplitter {
  public:
   // False once a Ctrl-Z ended the file.
@@ -360,44 +367,23 @@ class TLineSplitter {
     const char* p = data;
     const char* const end = data + size;
     while (p != end) {
-      bool tried = false;  // the four-number scan and the plain split failed on this line
       if (!inLine_) {
         if (*p == kCtrlZ) return false;
-        // Most lines of a drawing are four numbers: read in one pass that finds the
-        // line's end too. A line of a command is told by its first byte.
-        double xy[4];
-        if (MayBeginJwwNumberLine(static_cast<unsigned char>(*p))) {
-          if (const char* const terminator = ScanJwwNumberLineTo(p, end, xy)) {
-            ParseJwwBareLine(xy);
-            p = terminator + (*terminator == '\r' ? 2 : 1);
-            continue;
-          }
-        }
-        // A line of plain bytes is split in the same pass that finds its end.
-        if (const char* const terminator = TokenizePlainJwwLineTo(p, end, work_.Tokens)) {
-          Dispatch<TPlainCommands>(work_.Tokens);
+        if (const char* const terminator = ApplyLine(p, TJwwLineEnd<true>{end}, end, work_)) {
           p = terminator + (*terminator == '\r' ? 2 : 1);
           continue;
         }
-        // Both saw the line's own bytes up to its LF, when that lies in this chunk: they
-        // ended or failed where a reading of the line alone would.
-        tried = true;
         inLine_ = true;
       }
+      // The line runs past the chunk: it is read once it is whole, LF included.
       const auto* lf =
           static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
       if (lf == nullptr) {
         pending_.append(p, end);
         return true;
       }
-      if (pending_.empty()) {
-        Apply(std::string_view(p, static_cast<std::size_t>(lf - p)), end, tried);
-      } else {
-        pending_.append(p, lf);
-        Apply(pending_, pending_.data() + pending_.size());
-        pending_.clear();
-      }
-      inLine_ = false;
+      pending_.append(p, lf + 1);
+      ApplyPending();
       p = lf + 1;
     }
     return true;
@@ -405,16 +391,17 @@ class TLineSplitter {
 
   // The last line needs no terminator.
   void Finish() {
-    if (inLine_) Apply(pending_, pending_.data() + pending_.size());
-    pending_.clear();
-    inLine_ = false;
+    if (!inLine_) return;
+    pending_.push_back('\n');
+    ApplyPending();
   }
 
  private:
-  // The bytes of the chunk after the line, up to `readable`, may be read ahead.
-  void Apply(std::string_view raw, const char* readable, bool fastTried = false) {
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);  // the CR of CR LF
-    ApplyLine(raw, readable, work_, TCrs::Drop, fastTried);
+  void ApplyPending() {
+    const char* const end = pending_.data() + pending_.size();
+    ApplyLine(pending_.data(), TJwwLineEnd<true>{end}, end, work_);
+    pending_.clear();
+    inLine_ = false;
   }
 
   TLineWork work_;
@@ -452,7 +439,8 @@ TJwwLoadResult ReadLines(TJwwFile& file) {
 
 void ParseJwwLine(std::string_view line) {
   TLineWork work;
-  ApplyLine(line, line.data() + line.size(), work, TCrs::Keep);
+  const char* const end = line.data() + line.size();
+  ApplyLine(line.data(), TJwwLineEnd<false>{end}, end, work);
 }
 
 TJwwLoadResult ReadJwwFile(const std::filesystem::path& path) {

@@ -65,6 +65,20 @@ inline std::int32_t JwwInt(const TJwwTokens& t, std::size_t i) noexcept {
   return MyFunc::TextToInt(t.Tok[i]);
 }
 
+// Where a line ends: at `End` for a line alone; in a file, where only the end of what
+// has been read is known, at its terminator (LF, or the CR of CR LF) before `End`.
+template <bool kInFile>
+struct TJwwLineEnd {
+  const char* End;
+  constexpr bool At(const char* q) const noexcept {
+    if constexpr (kInFile) {
+      return q != End && (*q == '\n' || (*q == '\r' && End - q >= 2 && q[1] == '\n'));
+    } else {
+      return q == End;
+    }
+  }
+};
+
 // Splits `line` into tokens stored in `scratch`; `out.Tok` views into `scratch` and
 // stays valid until `scratch` is next changed. `scratch` only ever grows, so a file
 // read through one buffer allocates nothing per line. From the slot after the last
@@ -83,6 +97,10 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
 // may be read, never taken.
 bool TokenizePlainJwwLine(std::string_view line, const char* readable, TJwwTokens& out) noexcept;
 bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept;
+// The same for the line from p to its end as `line` finds it: that end, or null.
+template <bool kInFile>
+const char* TokenizePlainJwwLine(const char* p, TJwwLineEnd<kInFile> line, const char* readable,
+                                 TJwwTokens& out) noexcept;
 // The same split for the line of a file that begins at p, where the line's end is not
 // yet known: the split stops at it. The line's terminator (the CR of CR LF, or LF) when
 // the bytes from p up to it are a line that TokenizePlainJwwLine takes, with its
@@ -100,6 +118,10 @@ bool ScanJwwNumberLine(std::string_view line, double (&xy)[4]) noexcept;
 // The same, where the bytes after the line up to `readable` may be read (never taken):
 // a line inside a larger buffer has its numbers read sixteen bytes at once.
 bool ScanJwwNumberLine(std::string_view line, const char* readable, double (&xy)[4]) noexcept;
+// The same for the line from p to its end as `line` finds it: that end, or null.
+template <bool kInFile>
+const char* ScanJwwNumberLine(const char* p, TJwwLineEnd<kInFile> line, const char* readable,
+                              double (&xy)[4]) noexcept;
 // The same for a line of a file that begins at p, where the line's end is not yet known:
 // the number scan stops at it. The line's terminator (the CR of CR LF, or LF) when the
 // bytes from p up to it are a line that ScanJwwNumberLine takes, with its four values;
