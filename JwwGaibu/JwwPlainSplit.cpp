@@ -172,17 +172,4 @@ template const char* TokenizePlainJwwLine(const char*, TJwwLineEnd<false>, const
 template const char* TokenizePlainJwwLine(const char*, TJwwLineEnd<true>, const char*,
                                           TJwwTokens&) noexcept;
 
-bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept {
-  return TokenizePlainJwwLine(line, line.data() + line.size(), out);
-}
-
-bool TokenizePlainJwwLine(std::string_view line, const char* readable, TJwwTokens& out) noexcept {
-  return SplitPlain(line.data(), TJwwLineEnd<false>{line.data() + line.size()}, readable, out) !=
-         nullptr;
-}
-
-const char* TokenizePlainJwwLineTo(const char* p, const char* end, TJwwTokens& out) noexcept {
-  return SplitPlain(p, TJwwLineEnd<true>{end}, end, out);
-}
-
 }  // namespace JwwGaibu

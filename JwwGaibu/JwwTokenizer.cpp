@@ -103,19 +103,6 @@ template const char* ScanJwwNumberLine(const char*, TJwwLineEnd<false>, const ch
 template const char* ScanJwwNumberLine(const char*, TJwwLineEnd<true>, const char*,
                                        double (&)[4]) noexcept;
 
-bool ScanJwwNumberLine(std::string_view line, double (&xy)[4]) noexcept {
-  return ScanJwwNumberLine(line, line.data() + line.size(), xy);
-}
-
-bool ScanJwwNumberLine(std::string_view line, const char* readable, double (&xy)[4]) noexcept {
-  const char* const end = line.data() + line.size();
-  return ScanJwwNumberLine(line.data(), TJwwLineEnd<false>{end}, readable, xy) != nullptr;
-}
-
-const char* ScanJwwNumberLineTo(const char* p, const char* end, double (&xy)[4]) noexcept {
-  return ScanJwwNumberLine(p, TJwwLineEnd<true>{end}, end, xy);
-}
-
 void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& out) {
   // Tokens never hold more bytes than the line, so once the buffer is this large
   // nothing below reallocates it and the views stay valid.
