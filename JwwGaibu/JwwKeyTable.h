@@ -43,16 +43,8 @@ struct TJwwKeyRow {
   void (*Apply)(const TJwwTokens&);
 };
 
-// Keywords are a few bytes long: a plain loop beats a call to memcmp per row.
-constexpr bool JwwHasPrefix(std::string_view s, std::string_view key) noexcept {
-  if (s.size() < key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (s[i] != key[i]) return false;
-  }
-  return true;
-}
-
-// Whether bytes `from` on of `key` are those of `s`, which is at least as long.
+// Whether bytes `from` on of `key` are those of `s`, which is at least as long. Keywords
+// are a few bytes long: a plain loop beats a call to memcmp per row.
 constexpr bool JwwSameBytesFrom(std::string_view s, std::string_view key,
                                 std::size_t from) noexcept {
   for (std::size_t i = from; i < key.size(); ++i) {
@@ -71,7 +63,7 @@ inline std::size_t FindJwwAtCharStart(std::string_view s, std::string_view key) 
   const std::size_t last = s.size() - key.size();
   for (std::size_t i = 0; i <= last;) {
     const char c = s[i];
-    if (c == key[0] && JwwHasPrefix(s.substr(i), key)) return i;
+    if (c == key[0] && JwwSameBytesFrom(s.substr(i), key, 1)) return i;
     i += IsJwwLeadByte(static_cast<unsigned char>(c)) ? 2u : 1u;
   }
   return std::string_view::npos;
