@@ -336,8 +336,8 @@ const char* ApplyLine(const char* p, TJwwLineEnd<kInFile> line, const char* read
   std::string_view text(p, static_cast<std::size_t>(end - p));
   if constexpr (kInFile) {
     // The file drops every CR of a line before it is read, whether it ends the line
-    // before the LF or stands alone. Neither reading above takes one (a control byte),
-    // so only here can one stand.
+    // before the LF or stands alone. Neither reading above takes a line that holds one
+    // of its own (a control byte), so only here can one stand.
     end = static_cast<const char*>(std::memchr(p, '\n', text.size()));
     if (end == nullptr) return nullptr;
     text = std::string_view(p, static_cast<std::size_t>(end - p));
