@@ -5,13 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
-#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwKeyTable.h"
 #include "JwwGaibu/JwwModelStore.h"
 #include "JwwGaibu/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
@@ -104,12 +102,12 @@ void StoreLine(const double (&xy)[4]) {
   ZFlags = 0;
 }
 
-void AddLine(const TJwwTokens& t, std::int32_t) {
+void AddLine(const TJwwTokens& t) {
   const double xy[4] = {JwwReal(t, 0), JwwReal(t, 1), JwwReal(t, 2), JwwReal(t, 3)};
   StoreLine(xy);
 }
 
-void AddCircle(const TJwwTokens& t, std::int32_t) {
+void AddCircle(const TJwwTokens& t) {
   TJwwEntCircle& e = Append(EntCircles, ekCircle);
   e.Num1 = JwwReal(t, 1);
   e.Num2 = JwwReal(t, 2);
@@ -129,7 +127,7 @@ void FillSeven(T& e, const TJwwTokens& t) {
   e.Num7 = JwwReal(t, 7);
 }
 
-void AddArc(const TJwwTokens& t, std::int32_t) {
+void AddArc(const TJwwTokens& t) {
   FillSeven(Append(EntArcs, ekArc), t);
   EndElement();
 }
@@ -159,8 +157,8 @@ constexpr std::int32_t kTextKindCs = 2;
 
 // The record a text line fills: a new text element, or the text part of a line text
 // that pairs the held line.
-TJwwEntText& NewText(std::int32_t keyword) {
-  if (keyword == kTextKindCs && MsgMode) {
+TJwwEntText& NewText(std::int32_t textKind) {
+  if (textKind == kTextKindCs && MsgMode) {
     TJwwEntMsg& e = Append(EntMsgs, ekMsg);
     e.LinePart = HeldLine;
     return e.TextPart;
@@ -168,14 +166,14 @@ TJwwEntText& NewText(std::int32_t keyword) {
   return Append(EntTexts, ekText);
 }
 
-// keyword: the position in kTextKeywords, which is the TextKind code. FillText has
-// this one caller, so the compiler writes it in here whole.
-void AddText(const TJwwTokens& t, std::int32_t keyword) {
-  FillText(NewText(keyword), t, keyword);
+// TextKind: the keyword's position among the text keywords, which is its code.
+template <std::int32_t TextKind>
+void AddText(const TJwwTokens& t) {
+  FillText(NewText(TextKind), t, TextKind);
   EndElement();
 }
 
-void AddPoint(const TJwwTokens& t, std::int32_t) {
+void AddPoint(const TJwwTokens& t) {
   TJwwEntPoint& e = Append(EntPoints, ekPoint);
   e.Head.Lc = PenNo;
   e.Num1 = JwwReal(t, 1);
@@ -183,7 +181,7 @@ void AddPoint(const TJwwTokens& t, std::int32_t) {
   EndElement();
 }
 
-void AddPointEx(const TJwwTokens& t, std::int32_t) {
+void AddPointEx(const TJwwTokens& t) {
   TJwwEntPointEx& e = Append(EntPointsEx, ekPointEx);
   e.Head.Lc = PenNo;
   e.Num1 = JwwReal(t, 1);
@@ -194,7 +192,7 @@ void AddPointEx(const TJwwTokens& t, std::int32_t) {
   EndElement();
 }
 
-void AddBlk(const TJwwTokens& t, std::int32_t) {
+void AddBlk(const TJwwTokens& t) {
   TJwwEntBlk& e = Append(EntBlks, ekBlk);
   e.Num1 = JwwReal(t, 1);
   e.Num2 = JwwReal(t, 2);
@@ -329,13 +327,13 @@ void Classify(const TJwwTokens& t) {
 // A five-token line names two corners and stores them without comparing.
 constexpr TSlStep kSl2Step[] = {{{{kNone, kNone}, {kNone, kNone}}, {P1, P2, kNone, kNone}}};
 
-void AddSl2(const TJwwTokens& t, std::int32_t) {
+void AddSl2(const TJwwTokens& t) {
   Classify<kSl2Step, 2>(t);
 }
-void AddSl3(const TJwwTokens& t, std::int32_t) {
+void AddSl3(const TJwwTokens& t) {
   Classify<kSl3Steps, 3>(t);
 }
-void AddSl4(const TJwwTokens& t, std::int32_t) {
+void AddSl4(const TJwwTokens& t) {
   Classify<kSl4Steps, 4>(t);
 }
 
@@ -357,171 +355,59 @@ void AddEightNum(TJwwList<T>& list, TJwwEntKind kind, const TJwwTokens& t) {
   EndElement();
 }
 
-void AddSc(const TJwwTokens& t, std::int32_t) {
+void AddSc(const TJwwTokens& t) {
   AddEightInt(EntScs, ekSc, t);
 }
-void AddSe(const TJwwTokens& t, std::int32_t) {
+void AddSe(const TJwwTokens& t) {
   AddEightInt(EntSes, ekSe, t);
 }
-void AddSo(const TJwwTokens& t, std::int32_t) {
+void AddSo(const TJwwTokens& t) {
   AddEightNum(EntSos, ekSo, t);
 }
-void AddSg(const TJwwTokens& t, std::int32_t) {
+void AddSg(const TJwwTokens& t) {
   AddEightNum(EntSgs, ekSg, t);
 }
 
 // ---- The order of the form tests --------------------------------------------------
 
-enum class TCountTest : std::uint8_t { Exactly, AtLeast };
+using enum TJwwKeyTest;
 
-struct TJwwForm {
-  std::span<const std::string_view> Keywords;  // empty: token 0 is not examined
-  TCountTest Test;
-  std::int32_t N;
-  // keyword: the position in Keywords of the one that matched.
-  void (*Handler)(const TJwwTokens& t, std::int32_t keyword);
+// The first row whose count and keyword both fit takes the line. The text keywords
+// stand in TextKind order.
+constexpr TJwwKeyRow kForms[] = {
+    {"ci", Equals, Exactly(4), AddCircle},   // 1: kind 2
+    {"ci", Equals, AtLeast(8), AddArc},      // 2: kind 3
+    {"ch", Equals, AtLeast(6), AddText<0>},  // 3: kind 4, or 7 for "cs" in MsgMode
+    {"cv", Equals, AtLeast(6), AddText<1>}, {"cs", Equals, AtLeast(6), AddText<kTextKindCs>},
+    {"cr", Equals, AtLeast(6), AddText<3>}, {"co", Equals, AtLeast(6), AddText<4>},
+    {"cp", Equals, AtLeast(6), AddText<5>}, {"ct", Equals, AtLeast(6), AddText<6>},
+    {"ck", Equals, AtLeast(6), AddText<7>}, {"cz", Equals, AtLeast(6), AddText<8>},
+    {"c2", Equals, AtLeast(6), AddText<9>}, {"pt", Equals, Exactly(3), AddPoint},  // 4: kind 5
+    {"pt", Equals, AtLeast(6), AddPointEx},                                        // 5: kind 6
+    {"BL", Equals, AtLeast(4), AddBlk},                                            // 6: kind 8
+    {"sl", Equals, Exactly(5), AddSl2},                                            // 7: kind 9
+    {"sl", Equals, Exactly(7), AddSl3},   // 8: kind 9 or 10
+    {"sl", Equals, AtLeast(9), AddSl4},   // 9: kind 9, 10 or 11
+    {"sc", Equals, AtLeast(9), AddSc},    // 10: kind 12
+    {"se", Equals, AtLeast(9), AddSe},    // 11: kind 13
+    {"so", Equals, AtLeast(9), AddSo},    // 12: kind 14
+    {"sg", Equals, AtLeast(9), AddSg},    // 13: kind 15
+    {{}, Anything, Exactly(4), AddLine},  // 14: kind 1, or HeldLine in MsgMode
 };
 
-constexpr std::string_view kCi[] = {"ci"};
-// In TextKind order.
-constexpr std::string_view kTextKeywords[] = {"ch", "cv", "cs", "cr", "co",
-                                              "cp", "ct", "ck", "cz", "c2"};
-constexpr std::string_view kPt[] = {"pt"};
-constexpr std::string_view kBL[] = {"BL"};
-constexpr std::string_view kSl[] = {"sl"};
-constexpr std::string_view kSc[] = {"sc"};
-constexpr std::string_view kSe[] = {"se"};
-constexpr std::string_view kSo[] = {"so"};
-constexpr std::string_view kSg[] = {"sg"};
+// A line that fits no form is ignored.
+void IgnoreLine(const TJwwTokens&) {}
 
-using enum TCountTest;
-
-// The first row whose count and keyword both fit takes the line.
-constexpr TJwwForm kForms[] = {
-    {kCi, Exactly, 4, AddCircle},          // 1: kind 2
-    {kCi, AtLeast, 8, AddArc},             // 2: kind 3
-    {kTextKeywords, AtLeast, 6, AddText},  // 3: kind 4, or 7 for "cs" in MsgMode
-    {kPt, Exactly, 3, AddPoint},           // 4: kind 5
-    {kPt, AtLeast, 6, AddPointEx},         // 5: kind 6
-    {kBL, AtLeast, 4, AddBlk},             // 6: kind 8
-    {kSl, Exactly, 5, AddSl2},             // 7: kind 9
-    {kSl, Exactly, 7, AddSl3},             // 8: kind 9 or 10
-    {kSl, AtLeast, 9, AddSl4},             // 9: kind 9, 10 or 11
-    {kSc, AtLeast, 9, AddSc},              // 10: kind 12
-    {kSe, AtLeast, 9, AddSe},              // 11: kind 13
-    {kSo, AtLeast, 9, AddSo},              // 12: kind 14
-    {kSg, AtLeast, 9, AddSg},              // 13: kind 15
-    {{}, Exactly, 4, AddLine},             // 14: kind 1, or HeldLine in MsgMode
-};
-
-constexpr std::size_t kFormCount = std::size(kForms);
-
-constexpr bool CountFits(const TJwwForm& form, std::int32_t count) {
-  return form.Test == Exactly ? count == form.N : count >= form.N;
-}
-
-// Every form keyword is two bytes (TJwwKeyClasses).
-constexpr TJwwKeyClasses kFormKeyClasses = [] {
-  TJwwKeyClasses k;
-  for (const TJwwForm& form : kForms) {
-    for (const std::string_view key : form.Keywords) k.Add(key);
-  }
-  return k;
-}();
-
-static_assert([] {
-  for (const TJwwForm& form : kForms) {
-    for (const std::string_view key : form.Keywords) {
-      if (key.size() != 2 || key[0] == '\0' || key[1] == '\0') return false;
-    }
-  }
-  return true;
-}());
-
-constexpr std::size_t kFormFirstClasses = kFormKeyClasses.FirstCount;
-constexpr std::size_t kFormSecondClasses = kFormKeyClasses.SecondCount;
-
-// One row that can take a token 0, and the position of its keyword that matched.
-struct TFormPick {
-  std::uint8_t Row;
-  std::uint8_t Keyword;
-};
-
-// For each two-byte token 0 by its classes (and for every other token 0, at [0][0]),
-// the rows whose keyword it is, and the row that takes any token 0, still in table
-// order: the count conditions then decide among a row or three.
-struct TFormsByKey {
-  TFormPick Picks[kFormFirstClasses][kFormSecondClasses][kFormCount];
-  std::uint8_t Size[kFormFirstClasses][kFormSecondClasses];
-};
-
-constexpr TFormsByKey kFormsByKey = [] {
-  TFormsByKey r{};
-  for (std::size_t f = 0; f < kFormFirstClasses; ++f) {
-    for (std::size_t s = 0; s < kFormSecondClasses; ++s) {
-      for (std::size_t row = 0; row < kFormCount; ++row) {
-        const TJwwForm& form = kForms[row];
-        if (form.Keywords.empty())
-          r.Picks[f][s][r.Size[f][s]++] = {static_cast<std::uint8_t>(row), 0};
-        for (std::size_t k = 0; k < form.Keywords.size(); ++k) {
-          const std::string_view key = form.Keywords[k];
-          if (f != 0 && s != 0 && kFormKeyClasses.First[static_cast<unsigned char>(key[0])] == f &&
-              kFormKeyClasses.Second[static_cast<unsigned char>(key[1])] == s)
-            r.Picks[f][s][r.Size[f][s]++] = {static_cast<std::uint8_t>(row),
-                                             static_cast<std::uint8_t>(k)};
-        }
-      }
-    }
-  }
-  return r;
-}();
-
-// The forms of one key tried in order, with each form known when compiling: they
-// become the count tests and direct calls, one jump from the key.
-template <std::size_t Key, std::size_t I>
-bool TryForm(const TJwwTokens& t) {
-  constexpr std::size_t f = Key / kFormSecondClasses, s = Key % kFormSecondClasses;
-  if constexpr (I >= kFormsByKey.Size[f][s]) {
-    return false;
-  } else {
-    constexpr TFormPick pick = kFormsByKey.Picks[f][s][I];
-    constexpr const TJwwForm& form = kForms[pick.Row];
-    if (!CountFits(form, t.Count)) return false;
-    form.Handler(t, pick.Keyword);
-    return true;
-  }
-}
-
-template <std::size_t Key, std::size_t... I>
-void ApplyForms(const TJwwTokens& t, std::index_sequence<I...>) {
-  (void)(TryForm<Key, I>(t) || ...);
-}
-
-template <std::size_t Key>
-void ApplyFormKey(const TJwwTokens& t) {
-  ApplyForms<Key>(t, std::make_index_sequence<kFormCount>{});
-}
-
-constexpr std::size_t kFormKeys = kFormFirstClasses * kFormSecondClasses;
-
-template <std::size_t... Key>
-constexpr std::array<void (*)(const TJwwTokens&), kFormKeys> MakeFormTable(
-    std::index_sequence<Key...>) {
-  return {{&ApplyFormKey<Key>...}};
-}
-
-constexpr std::array<void (*)(const TJwwTokens&), kFormKeys> kFormByKey =
-    MakeFormTable(std::make_index_sequence<kFormKeys>{});
+using TForms = TJwwKeyTable<kForms, false, IgnoreLine>;
 
 // ParseJwwBareLine skips the table for a four-token line whose token 0 begins like a
 // number: no row before the bare line segment's may take such a line.
 constexpr bool BareLineRowTakesNumberLines() {
-  for (const TJwwForm& form : kForms) {
-    if (!CountFits(form, 4)) continue;
-    if (form.Keywords.empty()) return form.Handler == AddLine;
-    for (const std::string_view key : form.Keywords) {
-      if (key.empty() || IsJwwNumberByte(static_cast<unsigned char>(key[0]))) return false;
-    }
+  for (const TJwwKeyRow& form : kForms) {
+    if (form.Counts.Min > 4 || form.Counts.Max < 4) continue;
+    if (form.Test == Anything) return form.Apply == AddLine;
+    if (form.Test != Equals || IsJwwNumberByte(static_cast<unsigned char>(form.Keyword[0])))
+      return false;
   }
   return false;
 }
@@ -534,14 +420,7 @@ void ParseJwwBareLine(const double (&xy)[4]) {
 }
 
 void ParseJwwElement(const TJwwTokens& t) {
-  const std::string_view tok0 = t.Tok[0];
-  std::size_t first = 0, second = 0;
-  if (tok0.size() == 2) {
-    first = kFormKeyClasses.First[static_cast<unsigned char>(tok0[0])];
-    second = kFormKeyClasses.Second[static_cast<unsigned char>(tok0[1])];
-    if (first == 0 || second == 0) first = second = 0;
-  }
-  kFormByKey[first * kFormSecondClasses + second](t);
+  TForms::Apply(t);
 }
 
 }  // namespace JwwGaibu

@@ -12,21 +12,19 @@ namespace JwwGaibu {
 
 namespace {
 
-// Reused for every attribute line, so its capacity is allocated once per run.
-std::string Scratch;
-
 enum class TJwwNumForm { Int, Hex };
 
 void EmitAttr(std::string_view word, std::int32_t value, TJwwNumForm form, bool& need,
               std::int32_t& current) {
   if (!need && value == current) return;
-  Scratch.assign(word);
+  // Local: a word and a number, at most 13 bytes, stay in the string's own buffer.
+  std::string line(word);
   if (form == TJwwNumForm::Hex) {
-    MyFunc::AppendHexText(Scratch, value);
+    MyFunc::AppendHexText(line, value);
   } else {
-    MyFunc::AppendIntText(Scratch, value);
+    MyFunc::AppendIntText(line, value);
   }
-  AddOutLine(Scratch);
+  AddOutLine(line);
   current = value;
   need = false;
 }

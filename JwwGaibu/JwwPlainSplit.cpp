@@ -34,21 +34,6 @@ bool IsPlainSplitByte(char c) noexcept {
   return kPlainSplitBytes[static_cast<unsigned char>(c)];
 }
 
-// Where a line ends: at `end` when that is the line's own end; in a file, where only the
-// end of what has been read is known, at its terminator (LF, or the CR of CR LF). A
-// byte that stops the split anywhere else gives the line up.
-template <bool kInFile>
-struct TLineEnd {
-  const char* End;
-  bool At(const char* q) const noexcept {
-    if constexpr (kInFile) {
-      return q != End && (*q == '\n' || (*q == '\r' && End - q >= 2 && q[1] == '\n'));
-    } else {
-      return q == End;
-    }
-  }
-};
-
 // The free text from `text` on, when all its bytes stand as they are, with nothing for a
 // byte pair to decide but where the text ends: no control byte, no 0xFE or 0xFF before
 // the line's end. A lead byte left without its partner there is dropped: the bytes after
@@ -56,7 +41,7 @@ struct TLineEnd {
 // character. Sets `textEnd` and returns the line's end; null for any other text, and
 // when the bytes cannot be read sixteen at a time.
 template <bool kInFile>
-const char* KeptText(const char* text, TLineEnd<kInFile> line, const char* readable,
+const char* KeptText(const char* text, TJwwLineEnd<kInFile> line, const char* readable,
                      const char*& textEnd) noexcept {
 #if defined(MYFUNC_SSE2)
   for (const char* q = text; readable - q >= 16; q += 16) {
@@ -88,7 +73,7 @@ const char* KeptText(const char* text, TLineEnd<kInFile> line, const char* reada
 // The plain split of the line from p; its end as TLineEnd finds it, or null when the
 // split gives the line up.
 template <bool kInFile>
-JWW_FLATTEN const char* SplitPlain(const char* p, const TLineEnd<kInFile> line,
+JWW_FLATTEN const char* SplitPlain(const char* p, const TJwwLineEnd<kInFile> line,
                                    const char* readable, TJwwTokens& out) noexcept {
   const char* const end = line.End;
   std::int32_t slot = 0;  // the current slot, counted as the full tokenizer counts it
@@ -177,17 +162,14 @@ JWW_FLATTEN const char* SplitPlain(const char* p, const TLineEnd<kInFile> line,
 
 }  // namespace
 
-bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept {
-  return TokenizePlainJwwLine(line, line.data() + line.size(), out);
+template <bool kInFile>
+const char* TokenizePlainJwwLine(const char* p, TJwwLineEnd<kInFile> line, const char* readable,
+                                 TJwwTokens& out) noexcept {
+  return SplitPlain(p, line, readable, out);
 }
-
-bool TokenizePlainJwwLine(std::string_view line, const char* readable, TJwwTokens& out) noexcept {
-  return SplitPlain(line.data(), TLineEnd<false>{line.data() + line.size()}, readable, out) !=
-         nullptr;
-}
-
-const char* TokenizePlainJwwLineTo(const char* p, const char* end, TJwwTokens& out) noexcept {
-  return SplitPlain(p, TLineEnd<true>{end}, end, out);
-}
+template const char* TokenizePlainJwwLine(const char*, TJwwLineEnd<false>, const char*,
+                                          TJwwTokens&) noexcept;
+template const char* TokenizePlainJwwLine(const char*, TJwwLineEnd<true>, const char*,
+                                          TJwwTokens&) noexcept;
 
 }  // namespace JwwGaibu

@@ -13,6 +13,7 @@
 #include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwFileOs.h"
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/JwwKeyTable.h"
 #include "JwwGaibu/JwwModelStore.h"
 #include "JwwGaibu/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
@@ -24,31 +25,6 @@ namespace {
 using MyFunc::TextToInt;
 
 // ---- Searching token 0 -------------------------------------------------------------
-
-// Keywords are a few bytes long: a plain loop beats a call to memcmp per row.
-bool HasPrefix(std::string_view s, std::string_view key) noexcept {
-  if (s.size() < key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (s[i] != key[i]) return false;
-  }
-  return true;
-}
-
-// Position of the first occurrence of `key` in `s` that starts on a character, not on
-// the second byte of a double-byte one; npos when there is none.
-std::size_t FindAtCharStart(std::string_view s, std::string_view key) noexcept {
-  if (key.empty() || s.size() < key.size()) return std::string_view::npos;
-  // Occurrences at a character start are among all occurrences: with none at all the
-  // walk below is not needed (the common case, found by memchr).
-  if (s.find(key) == std::string_view::npos) return std::string_view::npos;
-  const std::size_t last = s.size() - key.size();
-  for (std::size_t i = 0; i <= last;) {
-    const char c = s[i];
-    if (c == key[0] && HasPrefix(s.substr(i), key)) return i;
-    i += IsJwwLeadByte(static_cast<unsigned char>(c)) ? 2u : 1u;
-  }
-  return std::string_view::npos;
-}
 
 // Token 0 from byte `from` (counting from 0); empty when it is shorter.
 std::string_view Rest(const TJwwTokens& t, std::size_t from) noexcept {
@@ -260,158 +236,64 @@ void Hhp(const TJwwTokens& t) {
 
 // ---- The chain ---------------------------------------------------------------------
 
-enum class TTest : std::uint8_t { Equals, Begins, Contains };
-
-struct TJwwCommand {
-  std::string_view Keyword;
-  TTest Test;
-  std::int32_t MinCount;  // token count the row needs; below it the row passes the line on
-  void (*Apply)(const TJwwTokens&);
-};
-
-using enum TTest;
+using enum TJwwKeyTest;
 
 // Tried in this order on token 0; the first row that matches with enough tokens takes
 // the line. Earlier "begins" rows shadow later ones ("lgn" before "lg", "cn$" before
 // "cn"), so the order is part of the format.
-constexpr std::array<TJwwCommand, 31> kCommands{{
-    {"file=", Contains, 1, FileName},                            // 1
-    {"hk", Equals, 2, Hk},                                       // 2
-    {"hs", Equals, 17, Hs},                                      // 3
-    {"hzs", Equals, 3, Hzs},                                     // 4
-    {"hcw", Equals, 11, TextTypeReals<&TJwwTextType::Width>},    // 5
-    {"hch", Equals, 11, TextTypeReals<&TJwwTextType::Height>},   // 6
-    {"hcd", Equals, 11, TextTypeReals<&TJwwTextType::Spacing>},  // 7
-    {"hcc", Equals, 11, Hcc},                                    // 8
-    {"bz", Equals, 1, Bz},                                       // 9
-    {"hn", Equals, 5, Hn},                                       // 10
-    {"lgn", Begins, 1, Lgn},                                     // 11
-    {"lyn", Begins, 1, Lyn},                                     // 12
-    {"lg", Begins, 1, Lg},                                       // 13
-    {"ly", Begins, 1, Ly},                                       // 14
-    {"lc", Begins, 1, Lc},                                       // 15
-    {"lt", Begins, 1, Lt},                                       // 16
-    {"lw", Begins, 1, Lw},                                       // 17
-    {"cn$", Begins, 1, CnFont},                                  // 18
-    {"cn", Begins, 1, Cn},                                       // 19
-    {"cc", Begins, 1, Cc},                                       // 20
-    {"z1", Equals, 1, ZMark<1>},                                 // 21
-    {"z2", Equals, 1, ZMark<2>},                                 // 22
-    {"z3", Equals, 1, ZMark<4>},                                 // 23
-    {"z4", Equals, 1, ZMark<8>},                                 // 24
-    {"z5", Equals, 1, ZMark<16>},                                // 25
-    {"pn", Begins, 1, Pn},                                       // 26
-    {"pl", Equals, 1, Pl},                                       // 27
-    {"msg", Equals, 1, Msg},                                     // 28
-    {"#", Equals, 1, EndModes},                                  // 29
-    {"hp", Begins, 3, Hp},                                       // 30
-    {"hhp", Begins, 1, Hhp},                                     // 31
-}};
-
-// Whether a token of the plain split can hold the keyword: "file=" it cannot, by its
-// equals sign.
-constexpr bool PlainTokenCanHold(std::string_view keyword) {
-  for (const char k : keyword) {
-    if (!IsJwwPlainSplitByte(static_cast<unsigned char>(k))) return false;
-  }
-  return true;
-}
-
-// The rows that can take a line, by the first two bytes of its token 0, still in table
-// order: the "equals" and "begins" rows whose keyword begins with those bytes (or with
-// the first, when it is one byte long), and the "contains" rows. Each byte that stands
-// first or second in a keyword has a class of its own; every other byte, and the end
-// of a short token, is class 0 (TJwwKeyClasses). A line then tries the one or few
-// rows that can match.
-constexpr TJwwKeyClasses kKeyClasses = [] {
-  TJwwKeyClasses k;
-  for (const TJwwCommand& c : kCommands) k.Add(c.Keyword);
-  return k;
-}();
-
-constexpr std::size_t kFirstClasses = kKeyClasses.FirstCount;
-constexpr std::size_t kSecondClasses = kKeyClasses.SecondCount;
-
-// Whether row `c` can take a token whose first two bytes have these classes.
-constexpr bool RowFits(const TJwwCommand& c, std::size_t first, std::size_t second,
-                       bool plainToken) {
-  if (c.Test == Contains) return !plainToken || PlainTokenCanHold(c.Keyword);
-  if (kKeyClasses.First[static_cast<unsigned char>(c.Keyword[0])] != first) return false;
-  return c.Keyword.size() < 2 ||
-         kKeyClasses.Second[static_cast<unsigned char>(c.Keyword[1])] == second;
-}
-
-constexpr std::size_t kRowsPerKeyMax = [] {
-  std::size_t most = 0;
-  for (std::size_t f = 0; f < kFirstClasses; ++f) {
-    for (std::size_t s = 0; s < kSecondClasses; ++s) {
-      std::size_t n = 0;
-      for (const TJwwCommand& c : kCommands) n += RowFits(c, f, s, false) ? 1u : 0u;
-      if (n > most) most = n;
-    }
-  }
-  return most;
-}();
-
-struct TRowsByKey {
-  std::uint8_t Rows[kFirstClasses][kSecondClasses][kRowsPerKeyMax];
-  std::uint8_t Size[kFirstClasses][kSecondClasses];
+constexpr TJwwKeyRow kCommands[] = {
+    {"file=", Contains, kAnyCount, FileName},                             // 1
+    {"hk", Equals, AtLeast(2), Hk},                                       // 2
+    {"hs", Equals, AtLeast(17), Hs},                                      // 3
+    {"hzs", Equals, AtLeast(3), Hzs},                                     // 4
+    {"hcw", Equals, AtLeast(11), TextTypeReals<&TJwwTextType::Width>},    // 5
+    {"hch", Equals, AtLeast(11), TextTypeReals<&TJwwTextType::Height>},   // 6
+    {"hcd", Equals, AtLeast(11), TextTypeReals<&TJwwTextType::Spacing>},  // 7
+    {"hcc", Equals, AtLeast(11), Hcc},                                    // 8
+    {"bz", Equals, kAnyCount, Bz},                                        // 9
+    {"hn", Equals, AtLeast(5), Hn},                                       // 10
+    {"lgn", Begins, kAnyCount, Lgn},                                      // 11
+    {"lyn", Begins, kAnyCount, Lyn},                                      // 12
+    {"lg", Begins, kAnyCount, Lg},                                        // 13
+    {"ly", Begins, kAnyCount, Ly},                                        // 14
+    {"lc", Begins, kAnyCount, Lc},                                        // 15
+    {"lt", Begins, kAnyCount, Lt},                                        // 16
+    {"lw", Begins, kAnyCount, Lw},                                        // 17
+    {"cn$", Begins, kAnyCount, CnFont},                                   // 18
+    {"cn", Begins, kAnyCount, Cn},                                        // 19
+    {"cc", Begins, kAnyCount, Cc},                                        // 20
+    {"z1", Equals, kAnyCount, ZMark<1>},                                  // 21
+    {"z2", Equals, kAnyCount, ZMark<2>},                                  // 22
+    {"z3", Equals, kAnyCount, ZMark<4>},                                  // 23
+    {"z4", Equals, kAnyCount, ZMark<8>},                                  // 24
+    {"z5", Equals, kAnyCount, ZMark<16>},                                 // 25
+    {"pn", Begins, kAnyCount, Pn},                                        // 26
+    {"pl", Equals, kAnyCount, Pl},                                        // 27
+    {"msg", Equals, kAnyCount, Msg},                                      // 28
+    {"#", Equals, kAnyCount, EndModes},                                   // 29
+    {"hp", Begins, AtLeast(3), Hp},                                       // 30
+    {"hhp", Begins, kAnyCount, Hhp},                                      // 31
 };
 
-// For a token of the plain split (plainToken), the "contains" rows it cannot hold are
-// left out.
-constexpr TRowsByKey MakeRowsByKey(bool plainToken) {
-  TRowsByKey r{};
-  for (std::size_t f = 0; f < kFirstClasses; ++f) {
-    for (std::size_t s = 0; s < kSecondClasses; ++s) {
-      for (std::size_t row = 0; row < kCommands.size(); ++row) {
-        if (RowFits(kCommands[row], f, s, plainToken))
-          r.Rows[f][s][r.Size[f][s]++] = static_cast<std::uint8_t>(row);
-      }
-    }
-  }
-  return r;
-}
+// The chain on the tokens of the full split, and on those of the plain split, whose
+// token 0 cannot hold "file=". A line no row takes goes to the element stage.
+using TCommands = TJwwKeyTable<kCommands, false, ParseJwwElement>;
+using TPlainCommands = TJwwKeyTable<kCommands, true, ParseJwwElement>;
 
-constexpr TRowsByKey kRowsByKey = MakeRowsByKey(false);
-constexpr TRowsByKey kPlainRowsByKey = MakeRowsByKey(true);
-
-static_assert([] {
-  for (const TJwwCommand& c : kCommands) {
-    // Every row is indexed by its first byte, and none by byte 0, the class of "none".
-    if (c.Keyword.empty() || c.Keyword[0] == '\0') return false;
-    if (c.Keyword.size() >= 2 && c.Keyword[1] == '\0') return false;
-  }
-  return kCommands.size() < 256;
-}());
-
-// A line that ScanJwwNumberLine reads goes to ParseJwwBareLine without the chain: its
-// token 0 is a plain token that begins with a number byte, which no row can take.
+// A line that the four-number scan reads goes to ParseJwwBareLine without the chain:
+// its token 0 is a plain token that begins with a number byte, which no row can take.
 static_assert([] {
   for (int b = 0; b < 256; ++b) {
     if (!IsJwwNumberByte(static_cast<unsigned char>(b))) continue;
-    for (std::size_t s = 0; s < kSecondClasses; ++s) {
-      if (kPlainRowsByKey.Size[kKeyClasses.First[b]][s] != 0) return false;
+    const char first = static_cast<char>(b);
+    if (TPlainCommands::RowsFor(std::string_view(&first, 1)) != 0) return false;
+    for (int second = 0; second < 256; ++second) {
+      const char two[2] = {first, static_cast<char>(second)};
+      if (TPlainCommands::RowsFor(std::string_view(two, 2)) != 0) return false;
     }
   }
-  const std::size_t h = kKeyClasses.First[std::size_t{'h'}];
-  const std::size_t p = kKeyClasses.Second[std::size_t{'p'}];
-  return kPlainRowsByKey.Size[h][p] != 0;
+  return TPlainCommands::RowsFor("hp") != 0;
 }());
-
-// The row's test, chosen when compiling: a line tries its key's rows without a call or
-// a switch for each.
-template <std::size_t Row>
-bool Matches(std::string_view tok0) noexcept {
-  constexpr const TJwwCommand& c = kCommands[Row];
-  if constexpr (c.Test == Equals) {
-    return tok0.size() == c.Keyword.size() && HasPrefix(tok0, c.Keyword);
-  } else if constexpr (c.Test == Begins) {  // a keyword at byte 1 always starts on a character
-    return HasPrefix(tok0, c.Keyword);
-  } else {
-    return FindAtCharStart(tok0, c.Keyword) != std::string_view::npos;
-  }
-}
 
 // One line's tokens, kept across the lines of a file so that reading allocates
 // only when a line is longer than every line before it.
@@ -421,106 +303,64 @@ struct TLineWork {
   TJwwTokens Tokens;
 };
 
-// Whether the line comes from the file, which drops every CR in a line before it is
-// read; a line given to ParseJwwLine is read as it is.
-enum class TCrs : std::uint8_t { Keep, Drop };
-
-// The rows of one key tried in order, with each row known when compiling: they become
-// a few comparisons and direct calls, and a line takes one jump to its key's function
-// rather than a branch for every row it tries.
-template <const TRowsByKey& ByKey, std::size_t Key, std::size_t I>
-bool TryRow(const TJwwTokens& t) {
-  constexpr std::size_t f = Key / kSecondClasses, s = Key % kSecondClasses;
-  if constexpr (I >= ByKey.Size[f][s]) {
-    return false;
-  } else {
-    constexpr std::size_t row = ByKey.Rows[f][s][I];
-    constexpr const TJwwCommand& c = kCommands[row];
-    if (t.Count < c.MinCount || !Matches<row>(t.Tok[0])) return false;
-    c.Apply(t);
-    return true;
-  }
-}
-
-template <const TRowsByKey& ByKey, std::size_t Key, std::size_t... I>
-void ApplyRows(const TJwwTokens& t, std::index_sequence<I...>) {
-  if (!(TryRow<ByKey, Key, I>(t) || ...)) ParseJwwElement(t);
-}
-
-template <const TRowsByKey& ByKey, std::size_t Key>
-void ApplyKey(const TJwwTokens& t) {
-  ApplyRows<ByKey, Key>(t, std::make_index_sequence<kRowsPerKeyMax>{});
-}
-
-using TApplyKey = void (*)(const TJwwTokens&);
-constexpr std::size_t kKeys = kFirstClasses * kSecondClasses;
-
-// A key without rows goes straight to the element stage.
-template <const TRowsByKey& ByKey, std::size_t... Key>
-constexpr std::array<TApplyKey, kKeys> MakeKeyTable(std::index_sequence<Key...>) {
-  return {
-      {(ByKey.Size[Key / kSecondClasses][Key % kSecondClasses] == 0 ? &ParseJwwElement
-                                                                    : &ApplyKey<ByKey, Key>)...}};
-}
-
-constexpr std::array<TApplyKey, kKeys> kApplyByKey =
-    MakeKeyTable<kRowsByKey>(std::make_index_sequence<kKeys>{});
-constexpr std::array<TApplyKey, kKeys> kPlainApplyByKey =
-    MakeKeyTable<kPlainRowsByKey>(std::make_index_sequence<kKeys>{});
-
-// The chain and the element stage on the tokens of one line, by the functions of
-// `byKey` (kPlainApplyByKey for the tokens of the plain split).
-void Dispatch(const TJwwTokens& t, const std::array<TApplyKey, kKeys>& byKey) {
+// The chain and the element stage on the tokens of one line (TPlainCommands for the
+// tokens of the plain split).
+template <class Chain>
+void Dispatch(const TJwwTokens& t) {
   if (t.Count == 1 && t.Tok[0].empty()) return;
-  const std::string_view tok0 = t.Tok[0];
-  // Token 0 is never empty here (a slot after it begins only once it holds a byte);
-  // were it so, class 0's rows are the "contains" rows alone, which cannot match it.
-  const std::size_t first =
-      tok0.empty() ? 0 : kKeyClasses.First[static_cast<unsigned char>(tok0[0])];
-  const std::size_t second =
-      tok0.size() < 2 ? 0 : kKeyClasses.Second[static_cast<unsigned char>(tok0[1])];
-  byKey[first * kSecondClasses + second](t);
+  Chain::Apply(t);
 }
 
 // The one way from a line to the state, the cheapest reading first; each later one
 // gives the same result on the lines an earlier one takes. Most lines of a drawing
 // are four numbers, split and read in one pass; then lines of plain bytes, whose
-// tokens are views into the line; the full split takes the rest.
-// Bytes after the line up to `readable` may be read, never taken. `fastTried`: the file
-// loop's four-number scan and plain split have already failed on these very bytes, and
-// would fail again here.
-void ApplyLine(std::string_view line, const char* readable, TLineWork& work, TCrs crs,
-               bool fastTried = false) {
-  double xy[4];
-  if (!fastTried && !line.empty() && MayBeginJwwNumberLine(static_cast<unsigned char>(line[0])) &&
-      ScanJwwNumberLine(line, readable, xy)) {
-    ParseJwwBareLine(xy);
-    return;
-  }
-  if (!fastTried && TokenizePlainJwwLine(line, readable, work.Tokens)) {
-    Dispatch(work.Tokens, kPlainApplyByKey);
-    return;
-  }
-  // Neither reading above takes a CR (a control byte), so only here can one stand.
-  if (crs == TCrs::Drop && line.find('\r') != std::string_view::npos) {
-    work.Stripped.clear();
-    for (const char c : line) {
-      if (c != '\r') work.Stripped.push_back(c);
+// tokens are views into the line; the full split takes the rest. Both fast readings
+// find the line's end as they go (TJwwLineEnd), so a line of a file is scanned once.
+// Returns the line's end; null for a line of a file that runs past line.End. Bytes
+// after the line up to `readable` may be read, never taken.
+template <bool kInFile>
+const char* ApplyLine(const char* p, TJwwLineEnd<kInFile> line, const char* readable,
+                      TLineWork& work) {
+  // A line of a command is told by its first byte, before a number is read.
+  if (p != line.End && MayBeginJwwNumberLine(static_cast<unsigned char>(*p))) {
+    double xy[4];
+    if (const char* const end = ScanJwwNumberLine(p, line, readable, xy)) {
+      ParseJwwBareLine(xy);
+      return end;
     }
-    ApplyLine(work.Stripped, work.Stripped.data() + work.Stripped.size(), work, TCrs::Keep);
-    return;
   }
-  TokenizeJwwLine(line, work.Scratch, work.Tokens);
-  Dispatch(work.Tokens, kApplyByKey);
+  if (const char* const end = TokenizePlainJwwLine(p, line, readable, work.Tokens)) {
+    Dispatch<TPlainCommands>(work.Tokens);
+    return end;
+  }
+  const char* end = line.End;
+  std::string_view text(p, static_cast<std::size_t>(end - p));
+  if constexpr (kInFile) {
+    // The file drops every CR of a line before it is read, whether it ends the line
+    // before the LF or stands alone. Neither reading above takes a line that holds one
+    // of its own (a control byte), so only here can one stand.
+    end = static_cast<const char*>(std::memchr(p, '\n', text.size()));
+    if (end == nullptr) return nullptr;
+    text = std::string_view(p, static_cast<std::size_t>(end - p));
+    if (text.find('\r') != std::string_view::npos) {
+      work.Stripped.clear();
+      for (const char c : text) {
+        if (c != '\r') work.Stripped.push_back(c);
+      }
+      text = work.Stripped;
+    }
+  }
+  TokenizeJwwLine(text, work.Scratch, work.Tokens);
+  Dispatch<TCommands>(work.Tokens);
+  return end;
 }
 
 // ---- The file ----------------------------------------------------------------------
 
 constexpr char kCtrlZ = '\x1A';
 
-// Feeds the bytes of the file to ApplyLine line by line. A line ends at LF; every CR
-// is dropped, whether it ends the line before an LF or stands alone. A Ctrl-Z as the
-// first byte of a line ends the file: the host pads with it after the last line.
+// Feeds the bytes of the file to ApplyLine line by line. A line ends at LF. A Ctrl-Z as
+// the first byte of a line ends the file: the host pads with it after the last line.
 class TLineSplitter {
  public:
   // False once a Ctrl-Z ended the file.
@@ -528,44 +368,23 @@ class TLineSplitter {
     const char* p = data;
     const char* const end = data + size;
     while (p != end) {
-      bool tried = false;  // the four-number scan and the plain split failed on this line
       if (!inLine_) {
         if (*p == kCtrlZ) return false;
-        // Most lines of a drawing are four numbers: read in one pass that finds the
-        // line's end too. A line of a command is told by its first byte.
-        double xy[4];
-        if (MayBeginJwwNumberLine(static_cast<unsigned char>(*p))) {
-          if (const char* const terminator = ScanJwwNumberLineTo(p, end, xy)) {
-            ParseJwwBareLine(xy);
-            p = terminator + (*terminator == '\r' ? 2 : 1);
-            continue;
-          }
-        }
-        // A line of plain bytes is split in the same pass that finds its end.
-        if (const char* const terminator = TokenizePlainJwwLineTo(p, end, work_.Tokens)) {
-          Dispatch(work_.Tokens, kPlainApplyByKey);
+        if (const char* const terminator = ApplyLine(p, TJwwLineEnd<true>{end}, end, work_)) {
           p = terminator + (*terminator == '\r' ? 2 : 1);
           continue;
         }
-        // Both saw the line's own bytes up to its LF, when that lies in this chunk: they
-        // ended or failed where a reading of the line alone would.
-        tried = true;
         inLine_ = true;
       }
+      // The line runs past the chunk: it is read once it is whole, LF included.
       const auto* lf =
           static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
       if (lf == nullptr) {
         pending_.append(p, end);
         return true;
       }
-      if (pending_.empty()) {
-        Apply(std::string_view(p, static_cast<std::size_t>(lf - p)), end, tried);
-      } else {
-        pending_.append(p, lf);
-        Apply(pending_, pending_.data() + pending_.size());
-        pending_.clear();
-      }
-      inLine_ = false;
+      pending_.append(p, lf + 1);
+      ApplyPending();
       p = lf + 1;
     }
     return true;
@@ -573,16 +392,17 @@ class TLineSplitter {
 
   // The last line needs no terminator.
   void Finish() {
-    if (inLine_) Apply(pending_, pending_.data() + pending_.size());
-    pending_.clear();
-    inLine_ = false;
+    if (!inLine_) return;
+    pending_.push_back('\n');
+    ApplyPending();
   }
 
  private:
-  // The bytes of the chunk after the line, up to `readable`, may be read ahead.
-  void Apply(std::string_view raw, const char* readable, bool fastTried = false) {
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);  // the CR of CR LF
-    ApplyLine(raw, readable, work_, TCrs::Drop, fastTried);
+  void ApplyPending() {
+    const char* const end = pending_.data() + pending_.size();
+    ApplyLine(pending_.data(), TJwwLineEnd<true>{end}, end, work_);
+    pending_.clear();
+    inLine_ = false;
   }
 
   TLineWork work_;
@@ -620,7 +440,8 @@ TJwwLoadResult ReadLines(TJwwFile& file) {
 
 void ParseJwwLine(std::string_view line) {
   TLineWork work;
-  ApplyLine(line, line.data() + line.size(), work, TCrs::Keep);
+  const char* const end = line.data() + line.size();
+  ApplyLine(line.data(), TJwwLineEnd<false>{end}, end, work);
 }
 
 TJwwLoadResult ReadJwwFile(const std::filesystem::path& path) {

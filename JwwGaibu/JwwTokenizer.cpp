@@ -92,21 +92,16 @@ const char* ScanFourNumbers(const char* p, const char* end, const char* readable
 
 }  // namespace
 
-bool ScanJwwNumberLine(std::string_view line, double (&xy)[4]) noexcept {
-  return ScanJwwNumberLine(line, line.data() + line.size(), xy);
+template <bool kInFile>
+const char* ScanJwwNumberLine(const char* p, TJwwLineEnd<kInFile> line, const char* readable,
+                              double (&xy)[4]) noexcept {
+  const char* const last = ScanFourNumbers(p, line.End, readable, xy);
+  return last != nullptr && line.At(last) ? last : nullptr;
 }
-
-bool ScanJwwNumberLine(std::string_view line, const char* readable, double (&xy)[4]) noexcept {
-  const char* const end = line.data() + line.size();
-  return ScanFourNumbers(line.data(), end, readable, xy) == end;
-}
-
-const char* ScanJwwNumberLineTo(const char* p, const char* end, double (&xy)[4]) noexcept {
-  const char* const last = ScanFourNumbers(p, end, end, xy);
-  if (last == nullptr || last == end) return nullptr;
-  if (*last == '\n') return last;
-  return *last == '\r' && end - last >= 2 && last[1] == '\n' ? last : nullptr;
-}
+template const char* ScanJwwNumberLine(const char*, TJwwLineEnd<false>, const char*,
+                                       double (&)[4]) noexcept;
+template const char* ScanJwwNumberLine(const char*, TJwwLineEnd<true>, const char*,
+                                       double (&)[4]) noexcept;
 
 void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& out) {
   // Tokens never hold more bytes than the line, so once the buffer is this large

@@ -31,23 +31,6 @@ constexpr bool IsJwwNumberByte(unsigned char c) noexcept {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-// The bytes that stand first or second in a table's keywords, each with a class of its
-// own from 1 on; every other byte is class 0. A table indexed by the classes of token
-// 0's first two bytes leads a line straight to the rows that can take it.
-struct TJwwKeyClasses {
-  std::uint8_t First[256] = {};
-  std::uint8_t Second[256] = {};
-  std::uint8_t FirstCount = 1, SecondCount = 1;  // classes in use, 0 included
-
-  constexpr void Add(std::string_view keyword) {
-    const auto b0 = static_cast<unsigned char>(keyword[0]);
-    if (First[b0] == 0) First[b0] = FirstCount++;
-    if (keyword.size() < 2) return;
-    const auto b1 = static_cast<unsigned char>(keyword[1]);
-    if (Second[b1] == 0) Second[b1] = SecondCount++;
-  }
-};
-
 // A byte that separates tokens before any quote or equals sign.
 constexpr bool IsJwwBlank(char c) noexcept {
   return c == ' ' || c == '\t';
@@ -82,47 +65,39 @@ inline std::int32_t JwwInt(const TJwwTokens& t, std::size_t i) noexcept {
   return MyFunc::TextToInt(t.Tok[i]);
 }
 
-// Splits `line` into tokens stored in `scratch`; `out.Tok` views into `scratch` and
-// stays valid until `scratch` is next changed. `scratch` only ever grows, so a file
-// read through one buffer allocates nothing per line. From the slot after the last
-// one on, the line is ignored and Count is kJwwMaxTokens.
+// Where a line ends: at `End` for a line alone; in a file, where only the end of what
+// has been read is known, at its terminator (LF, or the CR of CR LF) before `End`. The
+// fast readings take the line from p to that end; bytes up to `readable` may be read.
+template <bool kInFile>
+struct TJwwLineEnd {
+  const char* End;
+  constexpr bool At(const char* q) const noexcept {
+    if constexpr (kInFile) {
+      return q != End && (*q == '\n' || (*q == '\r' && End - q >= 2 && q[1] == '\n'));
+    } else {
+      return q == End;
+    }
+  }
+};
+
+// Splits `line` into out.Tok, views into `scratch`, which only grows (one buffer reads a
+// file without an allocation per line); valid until `scratch` changes. From a 33rd slot
+// on the line is ignored and Count is kJwwMaxTokens.
 void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& out);
 
-// The same split for a line of plain single bytes and blanks only (no double-byte
-// character, quote, equals sign, control byte, 0xFE or 0xFF), optionally ended by a
-// free text: a double quote that begins a token after token 0, then bytes that the
-// text keeps as they are (double-byte characters, no tab, no control byte, not even as
-// the second byte of a pair). Its tokens are then runs of the line, so `out.Tok` views
-// into `line` itself and nothing is copied; each token that is a short number (as
-// ScanJwwNumberLine reads them) is read on the way, into `out.Num`. Returns false,
-// with `out` not yet valid, for any other line and for a line that begins one slot too
-// many; TokenizeJwwLine then gives its tokens. Bytes after the line up to `readable`
-// may be read, never taken.
-bool TokenizePlainJwwLine(std::string_view line, const char* readable, TJwwTokens& out) noexcept;
-bool TokenizePlainJwwLine(std::string_view line, TJwwTokens& out) noexcept;
-// The same split for the line of a file that begins at p, where the line's end is not
-// yet known: the split stops at it. The line's terminator (the CR of CR LF, or LF) when
-// the bytes from p up to it are a line that TokenizePlainJwwLine takes, with its
-// tokens; null for any other line, and when no terminator follows before `end`. Bytes
-// up to `end` may be read.
-const char* TokenizePlainJwwLineTo(const char* p, const char* end, TJwwTokens& out) noexcept;
+// TokenizeJwwLine's tokens as views of a line of plain bytes and blanks, perhaps ending
+// in a free text after a quote, with its short numbers read into out.Num. Returns the
+// line's end; null for any other line, leaving `out` for TokenizeJwwLine to fill.
+template <bool kInFile>
+const char* TokenizePlainJwwLine(const char* p, TJwwLineEnd<kInFile> line, const char* readable,
+                                 TJwwTokens& out) noexcept;
 
-// The split and the number reading at once, for the line that makes most of a file: four
-// tokens, each a short number (an optional sign, digits with at most one decimal point,
-// at most 19 digits, no exponent) whose digits without the point do not exceed 2^53.
-// True, with the four values, only when the line's tokens are exactly those four (token
-// count 4: no blank after the last) and each value is what TextToFloat gives for its
-// token. False for any other line, which the full split then reads.
-bool ScanJwwNumberLine(std::string_view line, double (&xy)[4]) noexcept;
-// The same, where the bytes after the line up to `readable` may be read (never taken):
-// a line inside a larger buffer has its numbers read sixteen bytes at once.
-bool ScanJwwNumberLine(std::string_view line, const char* readable, double (&xy)[4]) noexcept;
-// The same for a line of a file that begins at p, where the line's end is not yet known:
-// the number scan stops at it. The line's terminator (the CR of CR LF, or LF) when the
-// bytes from p up to it are a line that ScanJwwNumberLine takes, with its four values;
-// null for any other line, and when no terminator follows the fourth number before
-// `end`. Bytes up to `end` may be read.
-const char* ScanJwwNumberLineTo(const char* p, const char* end, double (&xy)[4]) noexcept;
+// The four values, as TextToFloat reads them, of a line of exactly four short numbers (a
+// sign, at most 19 digits and one point, no exponent, at most 2^53 without the point).
+// Returns the line's end; null for any other line.
+template <bool kInFile>
+const char* ScanJwwNumberLine(const char* p, TJwwLineEnd<kInFile> line, const char* readable,
+                              double (&xy)[4]) noexcept;
 
 // The element stage: offered every line that no command took. Appends at most one
 // element (or replaces HeldLine); a line that fits no form changes nothing.

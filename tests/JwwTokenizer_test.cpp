@@ -15,11 +15,29 @@
 
 namespace {
 
-using JwwGaibu::ScanJwwNumberLine;
-using JwwGaibu::ScanJwwNumberLineTo;
+using JwwGaibu::TJwwLineEnd;
 using JwwGaibu::TJwwTokens;
 using JwwGaibu::TokenizeJwwLine;
-using JwwGaibu::TokenizePlainJwwLine;
+
+// The fast readings of a line alone, which may read the bytes after it up to `readable`:
+// whether they take it (then they must return the line's end).
+bool PlainSplitTakes(std::string_view line, const char* readable, TJwwTokens& out) {
+  const char* const end = line.data() + line.size();
+  const char* const got =
+      JwwGaibu::TokenizePlainJwwLine(line.data(), TJwwLineEnd<false>{end}, readable, out);
+  EXPECT_TRUE(got == nullptr || got == end);
+  return got != nullptr;
+}
+bool NumberScanTakes(std::string_view line, const char* readable, double (&xy)[4]) {
+  const char* const end = line.data() + line.size();
+  const char* const got =
+      JwwGaibu::ScanJwwNumberLine(line.data(), TJwwLineEnd<false>{end}, readable, xy);
+  EXPECT_TRUE(got == nullptr || got == end);
+  return got != nullptr;
+}
+bool NumberScanTakes(std::string_view line, double (&xy)[4]) {
+  return NumberScanTakes(line, line.data() + line.size(), xy);
+}
 
 struct TokenCase {
   const char* name;
@@ -248,7 +266,7 @@ TEST(JwwTokenizer, PlainSplitMatchesTheFullTokenizer) {
         line +
         (rng() % 2 ? std::string("12345678") : std::string(kLongReadAhead, "9 \"\x83"[rng() % 4]));
     const std::string_view inBuffer = std::string_view(buffer).substr(0, line.size());
-    if (TokenizePlainJwwLine(inBuffer, buffer.data() + buffer.size(), fast)) {
+    if (PlainSplitTakes(inBuffer, buffer.data() + buffer.size(), fast)) {
       ++plainTaken;
       texts += line.find('"') != std::string::npos;
       for (std::size_t s = 0; s < fast.Tok.size(); ++s) {
@@ -308,22 +326,23 @@ TEST(JwwTokenizer, NumberLineScanMatchesTokensAndTextToFloat) {
     // Digits after the line's end that the scan may read ahead but must not take.
     const std::string buffer = line + "98765432109876543210";
     double ahead[4] = {-1, -1, -1, -1};
-    const bool aheadTaken = ScanJwwNumberLine(std::string_view(buffer).substr(0, line.size()),
-                                              buffer.data() + buffer.size(), ahead);
+    const bool aheadTaken = NumberScanTakes(std::string_view(buffer).substr(0, line.size()),
+                                            buffer.data() + buffer.size(), ahead);
 
     // The same line in a file, where the scan finds the line's end itself: it may leave
     // a line to the splitter, but what it takes is the splitter's line, up to the LF
-    // and without the CR before it, read as ScanJwwNumberLine reads it.
+    // and without the CR before it, read as the scan of that line alone reads it.
     static const char* const kEnds[] = {"\r\n", "\n", "\r\r\n", "\r", ""};
     const std::string file = line + kEnds[rng() % 5] + "98765432109876543210";
     double inFile[4] = {-1, -1, -1, -1};
+    const char* const fileEnd = file.data() + file.size();
     const char* const terminator =
-        ScanJwwNumberLineTo(file.data(), file.data() + file.size(), inFile);
+        JwwGaibu::ScanJwwNumberLine(file.data(), TJwwLineEnd<true>{fileEnd}, fileEnd, inFile);
     std::string_view split = std::string_view(file).substr(0, file.find('\n'));
     if (!split.empty() && split.back() == '\r') split.remove_suffix(1);
     double inSplit[4];
     if (split.size() == file.size() || split.find('\r') != std::string_view::npos ||
-        !ScanJwwNumberLine(split, inSplit)) {
+        !NumberScanTakes(split, inSplit)) {
       ASSERT_EQ(terminator, nullptr);
     } else {
       ASSERT_EQ(terminator, file.data() + split.size());
@@ -333,7 +352,7 @@ TEST(JwwTokenizer, NumberLineScanMatchesTokensAndTextToFloat) {
       }
     }
 
-    if (!ScanJwwNumberLine(line, xy)) {
+    if (!NumberScanTakes(line, xy)) {
       ASSERT_FALSE(aheadTaken);
       ++refused;
       continue;
