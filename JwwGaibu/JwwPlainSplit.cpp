@@ -9,15 +9,11 @@
 #include <string_view>
 
 #include "JwwGaibu/JwwTokens.h"
+#include "MyFunc/Config.h"
 #include "MyFunc/ShortNumber.h"
 
 // The split of a line in a file and of a line alone are two copies of one loop; each
 // has the number reader inlined, as it was when there was one.
-#if defined(__GNUC__)
-#define JWW_FLATTEN [[gnu::flatten]]
-#else
-#define JWW_FLATTEN
-#endif
 
 namespace JwwGaibu {
 
@@ -88,8 +84,8 @@ const char* KeptText(const char* text, TLineEnd<kInFile> line, const char* reada
 // The plain split of the line from p; its end as TLineEnd finds it, or null when the
 // split gives the line up.
 template <bool kInFile>
-JWW_FLATTEN const char* SplitPlain(const char* p, const TLineEnd<kInFile> line,
-                                   const char* readable, TJwwTokens& out) noexcept {
+VT_FLATTEN const char* SplitPlain(const char* p, const TLineEnd<kInFile> line, const char* readable,
+                                  TJwwTokens& out) noexcept {
   const char* const end = line.End;
   std::int32_t slot = 0;  // the current slot, counted as the full tokenizer counts it
   std::uint32_t numRead = 0;

@@ -9,22 +9,7 @@
 #include <limits>
 #include <system_error>
 
-// A hot function's first instruction at the start of a 64-byte block, a rare path kept
-// out of its caller, and a helper always inlined, where the compiler takes the hint.
-#if defined(__GNUC__)
-#define VT_ALIGN_HOT __attribute__((aligned(64)))
-#define VT_NOINLINE __attribute__((noinline))
-#define VT_ALWAYS_INLINE inline __attribute__((always_inline))
-#elif defined(_MSC_VER)
-#define VT_ALIGN_HOT
-#define VT_NOINLINE __declspec(noinline)
-#define VT_ALWAYS_INLINE __forceinline
-#else
-#define VT_ALIGN_HOT
-#define VT_NOINLINE
-#define VT_ALWAYS_INLINE inline
-#endif
-
+#include "MyFunc/Config.h"
 #include "MyFunc/FloatDigits.h"
 #include "MyFunc/ShortNumber.h"
 

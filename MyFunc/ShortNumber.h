@@ -8,14 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-// The SSE2 paths of number text and the line split, where the compiler offers SSE2
-// (every x86-64 build, and x86 with -msse2 or /arch:SSE2). VT_PORTABLE builds the
-// portable paths instead, as a compiler without SSE2 would, so that they are tested too.
-#if !defined(VT_PORTABLE) && \
-    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
-#include <emmintrin.h>
-#define MYFUNC_SSE2 1
-#endif
+#include "MyFunc/Config.h"
 
 namespace MyFunc {
 
