@@ -164,10 +164,7 @@ VT_FLATTEN const char* SplitPlain(const char* p, const TLineEnd<kInFile> line, c
     if (slot == kJwwMaxTokens - 1) return giveUp(kJwwMaxTokens);
     ++slot;
   }
-  const std::int32_t previous = out.Count < kJwwMaxTokens ? out.Count : kJwwMaxTokens;
-  out.Count = slot + 1;
-  out.NumRead = numRead;
-  for (std::int32_t i = out.Count; i < previous; ++i) out.Tok[static_cast<std::size_t>(i)] = {};
+  EndJwwSplit(out, slot + 1, numRead);
   return p;
 }
 

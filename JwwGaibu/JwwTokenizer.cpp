@@ -189,11 +189,7 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
   }
 
   if (!full) close();
-  const std::int32_t previous = out.Count < kJwwMaxTokens ? out.Count : kJwwMaxTokens;
-  out.Count = slot + 1;
-  out.NumRead = 0;
-  // Slots past the count must read empty; only those the last line used can be set.
-  for (std::int32_t i = out.Count; i < previous; ++i) out.Tok[static_cast<std::size_t>(i)] = {};
+  EndJwwSplit(out, slot + 1, 0);
 }
 
 }  // namespace JwwGaibu
