@@ -601,25 +601,14 @@ VT_NOINLINE double TextToFloatRest(std::string_view text) noexcept {
   // Clinger's fast path; anything else falls through to the full pass below from the
   // start.
   {
-    const char* q = p;
-    bool negative = false;
-    if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
-    std::uint64_t mantissa = 0;
-    std::size_t count = 0;
-    q = detail::DigitRun(q, end, end, mantissa, count);
-    std::size_t fraction = 0;
-    if (q != end && *q == '.') {
-      const std::size_t whole = count;
-      q = detail::DigitRun(q + 1, end, end, mantissa, count);
-      fraction = count - whole;
-    }
-    if (count != 0 && count <= 19 && mantissa <= (std::uint64_t{1} << 53)) {
-      double magnitude = static_cast<double>(mantissa);
-      if (q == end) {
-        if (fraction != 0) magnitude /= detail::kExactPow10[fraction];
-        return negative ? -magnitude : magnitude;
+    const detail::TShortDigits d = detail::ShortDigits(p, end, end);
+    if (detail::ShortDigitsExact(d)) {
+      double magnitude = static_cast<double>(d.Mantissa);
+      if (d.End == end) {
+        if (d.Fraction != 0) magnitude /= detail::kExactPow10[d.Fraction];
+        return d.Negative ? -magnitude : magnitude;
       }
-      if (ReadExponentTail(q, end, magnitude, fraction, negative)) return magnitude;
+      if (ReadExponentTail(d.End, end, magnitude, d.Fraction, d.Negative)) return magnitude;
     }
   }
 
