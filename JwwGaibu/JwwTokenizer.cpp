@@ -108,6 +108,27 @@ const char* ScanJwwNumberLineTo(const char* p, const char* end, double (&xy)[4])
   return *last == '\r' && end - last >= 2 && last[1] == '\n' ? last : nullptr;
 }
 
+namespace {
+
+// Copies what begins at p, a plain or a lead byte in `classes`, as the token keeps it:
+// the run of plain bytes, or the double-byte character, which is dropped when its lead
+// byte ends the line and so has no partner.
+inline void CopyKept(const std::array<unsigned char, 256>& classes, const char*& p, const char* end,
+                     char*& w) noexcept {
+  if (ClassOf(classes, *p) == kPlain) {
+    do {
+      *w++ = *p++;
+    } while (p != end && ClassOf(classes, *p) == kPlain);
+  } else if (end - p < 2) {
+    p = end;
+  } else {
+    *w++ = *p++;
+    *w++ = *p++;
+  }
+}
+
+}  // namespace
+
 void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& out) {
   // Tokens never hold more bytes than the line, so once the buffer is this large
   // nothing below reallocates it and the views stay valid.
@@ -128,17 +149,8 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
   while (p != end && separating) {
     switch (ClassOf(kSeparating, *p)) {
       case kPlain:
-        do {
-          *w++ = *p++;
-        } while (p != end && ClassOf(kSeparating, *p) == kPlain);
-        break;
       case kLead:
-        if (end - p < 2) {  // a lead byte that ends the line has no partner
-          p = end;
-          break;
-        }
-        *w++ = *p++;
-        *w++ = *p++;
+        CopyKept(kSeparating, p, end, w);
         break;
       case kBlank:
         ++p;
@@ -170,17 +182,8 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
   while (p != end) {
     switch (ClassOf(kInText, *p)) {
       case kPlain:
-        do {
-          *w++ = *p++;
-        } while (p != end && ClassOf(kInText, *p) == kPlain);
-        break;
       case kLead:
-        if (end - p < 2) {
-          p = end;
-          break;
-        }
-        *w++ = *p++;
-        *w++ = *p++;
+        CopyKept(kInText, p, end, w);
         break;
       default:
         ++p;
