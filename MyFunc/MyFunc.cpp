@@ -707,8 +707,10 @@ VT_NOINLINE double TextToFloatRest(std::string_view text) noexcept {
 VT_ALIGN_HOT double TextToFloat(std::string_view text) noexcept {
   // A sign and at most sixteen bytes of digits and point, the common text, in one
   // window: its bytes gathered into two words by reads that stay inside the text, with
-  // a branch on whether it reaches eight bytes and no other on its shape.
-  if (text.size() - 1 < 17) {
+  // a branch on whether it reaches eight bytes and no other on its shape. The words
+  // hold the first byte lowest, so other byte orders take the pass below, as the
+  // short-number reader does.
+  if (std::endian::native == std::endian::little && text.size() - 1 < 17) {
     const char* const p = text.data();
     const auto c = static_cast<unsigned char>(*p);
     const auto sign = static_cast<std::size_t>((c == '+') | (c == '-'));
