@@ -9,15 +9,8 @@
 #include <string_view>
 
 #include "JwwGaibu/JwwTokens.h"
+#include "MyFunc/Config.h"
 #include "MyFunc/ShortNumber.h"
-
-// The split of a line in a file and of a line alone are two copies of one loop; each
-// has the number reader inlined, as it was when there was one.
-#if defined(__GNUC__)
-#define JWW_FLATTEN [[gnu::flatten]]
-#else
-#define JWW_FLATTEN
-#endif
 
 namespace JwwGaibu {
 
@@ -72,9 +65,11 @@ const char* KeptText(const char* text, TJwwLineEnd<kInFile> line, const char* re
 
 // The plain split of the line from p; its end as TLineEnd finds it, or null when the
 // split gives the line up.
+// The split of a line in a file and of a line alone are two copies of one loop; each
+// has the number reader inlined, as it was when there was one.
 template <bool kInFile>
-JWW_FLATTEN const char* SplitPlain(const char* p, const TJwwLineEnd<kInFile> line,
-                                   const char* readable, TJwwTokens& out) noexcept {
+VT_FLATTEN const char* SplitPlain(const char* p, const TJwwLineEnd<kInFile> line,
+                                  const char* readable, TJwwTokens& out) noexcept {
   const char* const end = line.End;
   std::int32_t slot = 0;  // the current slot, counted as the full tokenizer counts it
   std::uint32_t numRead = 0;
@@ -153,10 +148,7 @@ JWW_FLATTEN const char* SplitPlain(const char* p, const TJwwLineEnd<kInFile> lin
     if (slot == kJwwMaxTokens - 1) return giveUp(kJwwMaxTokens);
     ++slot;
   }
-  const std::int32_t previous = out.Count < kJwwMaxTokens ? out.Count : kJwwMaxTokens;
-  out.Count = slot + 1;
-  out.NumRead = numRead;
-  for (std::int32_t i = out.Count; i < previous; ++i) out.Tok[static_cast<std::size_t>(i)] = {};
+  EndJwwSplit(out, slot + 1, numRead);
   return p;
 }
 

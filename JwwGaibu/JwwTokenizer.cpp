@@ -103,6 +103,27 @@ template const char* ScanJwwNumberLine(const char*, TJwwLineEnd<false>, const ch
 template const char* ScanJwwNumberLine(const char*, TJwwLineEnd<true>, const char*,
                                        double (&)[4]) noexcept;
 
+namespace {
+
+// Copies what begins at p, a plain or a lead byte in `classes`, as the token keeps it:
+// the run of plain bytes, or the double-byte character, which is dropped when its lead
+// byte ends the line and so has no partner.
+inline void CopyKept(const std::array<unsigned char, 256>& classes, const char*& p, const char* end,
+                     char*& w) noexcept {
+  if (ClassOf(classes, *p) == kPlain) {
+    do {
+      *w++ = *p++;
+    } while (p != end && ClassOf(classes, *p) == kPlain);
+  } else if (end - p < 2) {
+    p = end;
+  } else {
+    *w++ = *p++;
+    *w++ = *p++;
+  }
+}
+
+}  // namespace
+
 void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& out) {
   // Tokens never hold more bytes than the line, so once the buffer is this large
   // nothing below reallocates it and the views stay valid.
@@ -123,17 +144,8 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
   while (p != end && separating) {
     switch (ClassOf(kSeparating, *p)) {
       case kPlain:
-        do {
-          *w++ = *p++;
-        } while (p != end && ClassOf(kSeparating, *p) == kPlain);
-        break;
       case kLead:
-        if (end - p < 2) {  // a lead byte that ends the line has no partner
-          p = end;
-          break;
-        }
-        *w++ = *p++;
-        *w++ = *p++;
+        CopyKept(kSeparating, p, end, w);
         break;
       case kBlank:
         ++p;
@@ -165,17 +177,8 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
   while (p != end) {
     switch (ClassOf(kInText, *p)) {
       case kPlain:
-        do {
-          *w++ = *p++;
-        } while (p != end && ClassOf(kInText, *p) == kPlain);
-        break;
       case kLead:
-        if (end - p < 2) {
-          p = end;
-          break;
-        }
-        *w++ = *p++;
-        *w++ = *p++;
+        CopyKept(kInText, p, end, w);
         break;
       default:
         ++p;
@@ -184,11 +187,7 @@ void TokenizeJwwLine(std::string_view line, std::string& scratch, TJwwTokens& ou
   }
 
   if (!full) close();
-  const std::int32_t previous = out.Count < kJwwMaxTokens ? out.Count : kJwwMaxTokens;
-  out.Count = slot + 1;
-  out.NumRead = 0;
-  // Slots past the count must read empty; only those the last line used can be set.
-  for (std::int32_t i = out.Count; i < previous; ++i) out.Tok[static_cast<std::size_t>(i)] = {};
+  EndJwwSplit(out, slot + 1, 0);
 }
 
 }  // namespace JwwGaibu

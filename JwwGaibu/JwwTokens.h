@@ -56,6 +56,15 @@ struct TJwwTokens {
   double Num[kJwwMaxTokens];
 };
 
+// Ends a split of `count` slots with the numbers `numRead`. Slots past the count must
+// read empty; only those the previous line used can be set.
+inline void EndJwwSplit(TJwwTokens& out, std::int32_t count, std::uint32_t numRead) noexcept {
+  const std::int32_t previous = out.Count < kJwwMaxTokens ? out.Count : kJwwMaxTokens;
+  out.Count = count;
+  out.NumRead = numRead;
+  for (std::int32_t i = count; i < previous; ++i) out.Tok[static_cast<std::size_t>(i)] = {};
+}
+
 // Token i as a number: the value read with the split, else TextToFloat of the token.
 inline double JwwReal(const TJwwTokens& t, std::size_t i) noexcept {
   return (t.NumRead >> i & 1u) != 0 ? t.Num[i] : MyFunc::TextToFloat(t.Tok[i]);

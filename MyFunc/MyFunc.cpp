@@ -9,22 +9,7 @@
 #include <limits>
 #include <system_error>
 
-// A hot function's first instruction at the start of a 64-byte block, a rare path kept
-// out of its caller, and a helper always inlined, where the compiler takes the hint.
-#if defined(__GNUC__)
-#define VT_ALIGN_HOT __attribute__((aligned(64)))
-#define VT_NOINLINE __attribute__((noinline))
-#define VT_ALWAYS_INLINE inline __attribute__((always_inline))
-#elif defined(_MSC_VER)
-#define VT_ALIGN_HOT
-#define VT_NOINLINE __declspec(noinline)
-#define VT_ALWAYS_INLINE __forceinline
-#else
-#define VT_ALIGN_HOT
-#define VT_NOINLINE
-#define VT_ALWAYS_INLINE inline
-#endif
-
+#include "MyFunc/Config.h"
 #include "MyFunc/FloatDigits.h"
 #include "MyFunc/ShortNumber.h"
 
@@ -616,25 +601,14 @@ VT_NOINLINE double TextToFloatRest(std::string_view text) noexcept {
   // Clinger's fast path; anything else falls through to the full pass below from the
   // start.
   {
-    const char* q = p;
-    bool negative = false;
-    if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
-    std::uint64_t mantissa = 0;
-    std::size_t count = 0;
-    q = detail::DigitRun(q, end, end, mantissa, count);
-    std::size_t fraction = 0;
-    if (q != end && *q == '.') {
-      const std::size_t whole = count;
-      q = detail::DigitRun(q + 1, end, end, mantissa, count);
-      fraction = count - whole;
-    }
-    if (count != 0 && count <= 19 && mantissa <= (std::uint64_t{1} << 53)) {
-      double magnitude = static_cast<double>(mantissa);
-      if (q == end) {
-        if (fraction != 0) magnitude /= detail::kExactPow10[fraction];
-        return negative ? -magnitude : magnitude;
+    const detail::TShortDigits d = detail::ShortDigits(p, end, end);
+    if (detail::ShortDigitsExact(d)) {
+      double magnitude = static_cast<double>(d.Mantissa);
+      if (d.End == end) {
+        if (d.Fraction != 0) magnitude /= detail::kExactPow10[d.Fraction];
+        return d.Negative ? -magnitude : magnitude;
       }
-      if (ReadExponentTail(q, end, magnitude, fraction, negative)) return magnitude;
+      if (ReadExponentTail(d.End, end, magnitude, d.Fraction, d.Negative)) return magnitude;
     }
   }
 
@@ -733,8 +707,10 @@ VT_NOINLINE double TextToFloatRest(std::string_view text) noexcept {
 VT_ALIGN_HOT double TextToFloat(std::string_view text) noexcept {
   // A sign and at most sixteen bytes of digits and point, the common text, in one
   // window: its bytes gathered into two words by reads that stay inside the text, with
-  // a branch on whether it reaches eight bytes and no other on its shape.
-  if (text.size() - 1 < 17) {
+  // a branch on whether it reaches eight bytes and no other on its shape. The words
+  // hold the first byte lowest, so other byte orders take the pass below, as the
+  // short-number reader does.
+  if (std::endian::native == std::endian::little && text.size() - 1 < 17) {
     const char* const p = text.data();
     const auto c = static_cast<unsigned char>(*p);
     const auto sign = static_cast<std::size_t>((c == '+') | (c == '-'));

@@ -8,14 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-// The SSE2 paths of number text and the line split, where the compiler offers SSE2
-// (every x86-64 build, and x86 with -msse2 or /arch:SSE2). VT_PORTABLE builds the
-// portable paths instead, as a compiler without SSE2 would, so that they are tested too.
-#if !defined(VT_PORTABLE) && \
-    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
-#include <emmintrin.h>
-#define MYFUNC_SSE2 1
-#endif
+#include "MyFunc/Config.h"
 
 namespace MyFunc {
 
@@ -325,9 +318,20 @@ inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& resul
   return true;
 }
 
-// ReadShortNumber eight digits at a time, for any length and any read-ahead.
-inline TShortNumber ReadGroupNumber(const char* p, const char* end, const char* readable,
-                                    double& value) noexcept {
+// The digits of a number read as ReadShortNumber reads them: where they end, their
+// value as one integer (kept only up to 19 digits) and count, how many of them follow
+// the point, and the sign. The stage that the short-number readers share.
+struct TShortDigits {
+  const char* End;
+  std::uint64_t Mantissa;
+  std::size_t Count;
+  std::size_t Fraction;
+  bool Negative;
+};
+
+// An optional sign, then digits with at most one point, eight digits at a time, for
+// any length and any read-ahead.
+inline TShortDigits ShortDigits(const char* p, const char* end, const char* readable) noexcept {
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   std::uint64_t mantissa = 0;
@@ -339,11 +343,23 @@ inline TShortNumber ReadGroupNumber(const char* p, const char* end, const char* 
     p = DigitRun(p + 1, end, readable, mantissa, count);
     fraction = count - whole;
   }
-  if (count == 0 || count > 19 || mantissa > (std::uint64_t{1} << 53)) return {p, false};
-  double magnitude = static_cast<double>(mantissa);
-  if (fraction != 0) magnitude /= kExactPow10[fraction];
-  value = negative ? -magnitude : magnitude;
-  return {p, true};
+  return {p, mantissa, count, fraction, negative};
+}
+
+// Whether the digits are few and small enough for Clinger's fast path.
+inline bool ShortDigitsExact(const TShortDigits& d) noexcept {
+  return d.Count != 0 && d.Count <= 19 && d.Mantissa <= (std::uint64_t{1} << 53);
+}
+
+// ReadShortNumber eight digits at a time, for any length and any read-ahead.
+inline TShortNumber ReadGroupNumber(const char* p, const char* end, const char* readable,
+                                    double& value) noexcept {
+  const TShortDigits d = ShortDigits(p, end, readable);
+  if (!ShortDigitsExact(d)) return {d.End, false};
+  double magnitude = static_cast<double>(d.Mantissa);
+  if (d.Fraction != 0) magnitude /= kExactPow10[d.Fraction];
+  value = d.Negative ? -magnitude : magnitude;
+  return {d.End, true};
 }
 
 }  // namespace detail
