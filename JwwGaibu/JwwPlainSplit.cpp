@@ -63,10 +63,9 @@ const char* KeptText(const char* text, TJwwLineEnd<kInFile> line, const char* re
   return nullptr;
 }
 
-// The plain split of the line from p; its end as TLineEnd finds it, or null when the
-// split gives the line up.
-// The split of a line in a file and of a line alone are two copies of one loop; each
-// has the number reader inlined, as it was when there was one.
+// The plain split of the line from p; its end as TJwwLineEnd finds it, or null when
+// the split gives the line up. The file's and the lone line's splits are two copies of
+// this loop, each with the number reader inlined.
 template <bool kInFile>
 VT_FLATTEN const char* SplitPlain(const char* p, const TJwwLineEnd<kInFile> line,
                                   const char* readable, TJwwTokens& out) noexcept {
