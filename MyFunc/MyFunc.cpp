@@ -98,9 +98,9 @@ struct TPow10Table {
   const TPow10& operator[](int q) const noexcept { return V[q - kMinQ]; }
 };
 
-// By exact big-integer arithmetic, once per process (some 25,000 limb operations), so
-// the table holds no numbers typed in by hand.
-TPow10Table MakePow10Table() noexcept {
+// By exact big-integer arithmetic when compiling (some 25,000 limb operations), so the
+// table holds no numbers typed in by hand and no initialiser runs before main.
+constexpr TPow10Table MakePow10Table() noexcept {
   TPow10Table t{};
   constexpr int kLimbs = 40;  // 1280 bits, 32 to a limb, least significant first
   std::uint32_t a[kLimbs] = {};
@@ -149,11 +149,7 @@ TPow10Table MakePow10Table() noexcept {
   return t;
 }
 
-// Built before main rather than on first use, so no use pays for a guard (or for the
-// registers that inlining the builder would take). Should a static initializer
-// elsewhere write a number first, it finds the table still zero, which no value gets
-// through: Round15 declines and the exact path writes the text.
-const TPow10Table kPow10Table = MakePow10Table();
+constexpr TPow10Table kPow10Table = MakePow10Table();
 
 // A magnitude rounded to 0.d1..d15 x 10^E: R holds d1..d15 (10^14 <= R < 10^15), or 0
 // when the rounding was declined.
