@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "CloseLater.h"
 #include "JwwGaibu/JwwGaibu.h"
 #include "TestFiles.h"
 
@@ -639,12 +640,6 @@ TEST_F(JwwLoad, ReadFailure) {
 #endif
 
 #ifdef _WIN32
-DWORD WINAPI CloseLater(void* handle) {
-  Sleep(200);
-  CloseHandle(static_cast<HANDLE>(handle));
-  return 0;
-}
-
 // Another program holding the file and sharing it with no one: the open is tried for
 // about a second; nothing is read unless it lets go meanwhile.
 TEST_F(JwwLoad, FileInUse) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "CloseLater.h"
 #include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
 #include "TestFiles.h"
@@ -564,12 +565,6 @@ TEST_F(JwwWriterTest, FifoAtThePathIsLeftAlone) {
 #endif  // __linux__
 
 #ifdef _WIN32
-
-DWORD WINAPI CloseLater(void* handle) {
-  Sleep(200);
-  CloseHandle(static_cast<HANDLE>(handle));
-  return 0;
-}
 
 // Another program (a scanner, an indexer, the host) holding the file open refuses the
 // replace: it is tried for about a second, then the file is written in place. One that

@@ -712,16 +712,23 @@ TPoint CursorPos() {
   return {p.x, p.y};
 }
 
+namespace {
+
+// A message box under the application's title. Task-modal and in front: it may come
+// before any window of ours is shown.
+int MessageUnderTitle(std::string_view text, UINT buttonsAndIcon) {
+  return ::MessageBoxW(AppWindow().Get(), Widen(text).c_str(), Widen(Application().Title()).c_str(),
+                       buttonsAndIcon | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+}  // namespace
+
 void ShowMessage(std::string_view text) {
-  // Task-modal and in front: it may come before any window of ours is shown.
-  ::MessageBoxW(AppWindow().Get(), Widen(text).c_str(), Widen(Application().Title()).c_str(),
-                MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+  MessageUnderTitle(text, MB_OK | MB_ICONERROR);
 }
 
 bool AskRetry(std::string_view text) {
-  return ::MessageBoxW(AppWindow().Get(), Widen(text).c_str(), Widen(Application().Title()).c_str(),
-                       MB_RETRYCANCEL | MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND) ==
-         IDRETRY;
+  return MessageUnderTitle(text, MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
 }
 
 }  // namespace Toolkit
