@@ -800,6 +800,33 @@ TEST_F(ElementsTest, PooledRunsServeTheirOwnSizeOnce) {
 #endif
 }
 
+// Lists that keep growing take most of their runs ready-made, lines and texts (two sizes
+// of run) at once: every run serves one stretch of one list, and of its own size. After
+// FreeJwwData the runs left over serve the next drawing; none is counted as in use.
+TEST_F(ElementsTest, ListsThatKeepGrowingTakeEachRunOnce) {
+  const std::string text(40, 'x');
+  for (const std::int32_t lines : {1'000'000, 300'000}) {
+    SCOPED_TRACE(lines);
+    const std::int32_t texts = lines / 3;
+    for (std::int32_t i = 0; i < lines; ++i) {
+      ParseJwwLine(std::to_string(i) + " " + std::to_string(-i) + " 1 1");
+      if (i < texts) ParseJwwLine("ch " + std::to_string(i) + " 0 1 0 \"" + text);
+    }
+    ASSERT_EQ(EntLines.Count(), lines);
+    ASSERT_EQ(EntTexts.Count(), texts);
+    std::int32_t wrong = 0;
+    for (std::int32_t i = 0; i < lines; ++i) {
+      if (EntLines[i].X1 != i || EntLines[i].Y1 != -i) ++wrong;
+      if (i < texts && (EntTexts[i].Num1 != i || EntTexts[i].Text != text)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(CheckEntOrder(), "");
+    FreeJwwData();
+    EXPECT_EQ(JwwPageBytes(), 0u);
+    ResetJwwData();
+  }
+}
+
 // A file read to its end leaves no run holding more than its blocks in use: the lines'
 // heap part is 2 MiB and more, the rest lies in runs of which only the blocks taken stay
 // (each to its last small page). Appending after it takes a new run.
