@@ -2,8 +2,8 @@
 # What the parts of the whole-process benchmarks share; sourced by each *.part.sh.
 #
 # A part runs with BUILD (the release build folder), DATA (the scratch folder of the
-# generated files) and ROUNDS (pairs of runs per ratio) set; CORE (default 14) is the
-# processor every measured process is pinned to. It prints lines
+# generated files) and ROUNDS (pairs of runs per ratio) set; CORE (taskset's list,
+# default 14) holds the processors every measured process is pinned to. It prints lines
 #   ratio: <name> <median> (<min>–<max>)
 # and may print lines "info: ..." beside them.
 #

@@ -7,8 +7,9 @@
 # BUILD: a release build folder (cmake --preset release && cmake --build --preset
 # release builds it; this script builds nothing). ROUNDS: pairs of runs per ratio
 # (default 7). The generated files go to DATA (default BUILD/process-data), made once
-# and kept for the next call; about 3 GB. CORE (default 14) is the processor the
-# measured processes are pinned to. Every part bench/process/*.part.sh is run in turn
+# and kept for the next call; about 3 GB. CORE (taskset's list; default the last two
+# processors) is what the measured processes are pinned to: two, since the tool's load
+# has a second thread that makes fresh memory ready, and a user's machine has them. Every part bench/process/*.part.sh is run in turn
 # with BUILD, DATA and ROUNDS set, and prints its lines "ratio: <name> <median>
 # (<min>–<max>)".
 set -euo pipefail
@@ -21,7 +22,10 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BUILD=$(cd "$1" && pwd)
 ROUNDS=${2:-${ROUNDS:-7}}
 DATA=${DATA:-$BUILD/process-data}
-CORE=${CORE:-14}
+if [ -z "${CORE:-}" ]; then
+  n=$(nproc)
+  if [ "$n" -gt 1 ]; then CORE="$((n - 2)),$((n - 1))"; else CORE=0; fi
+fi
 export BUILD DATA ROUNDS CORE
 
 if [ ! -x "$BUILD/bench/process/process_time" ]; then
@@ -33,7 +37,7 @@ command -v taskset >/dev/null || {
   exit 2
 }
 
-echo "info: pinned to processor $CORE, $ROUNDS rounds, files in $DATA"
+echo "info: pinned to processors $CORE, $ROUNDS rounds, files in $DATA"
 echo "info: transparent huge pages: $(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo none)," \
   "defrag: $(cat /sys/kernel/mm/transparent_hugepage/defrag 2>/dev/null || echo none)"
 status=0
