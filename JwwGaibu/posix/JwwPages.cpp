@@ -2,6 +2,7 @@
 // Linux marked for transparent huge pages, so a list of a million elements is faulted
 // in a few dozen pages, not in eighteen thousand. Runs that emptied lists give back
 // whole are kept, up to a bound, for the next lists.
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -120,6 +121,22 @@ void MakeRunsAhead() {
   }
 }
 
+// A child of fork has no thread making runs, and must not find the lock held by it: the
+// lock is taken across the fork, and the child starts a thread of its own if it needs
+// one.
+void ForkWithoutTheThread() noexcept {
+  static const bool once = [] {
+    pthread_atfork([] { Ahead().Lock.lock(); }, [] { Ahead().Lock.unlock(); },
+                   [] {
+                     TAhead& a = Ahead();
+                     a.Started = false;
+                     a.Lock.unlock();
+                   });
+    return true;
+  }();
+  (void)once;
+}
+
 // The run made ahead for a take of `bytes`, or null; asks for the next one.
 void* TakeRunAhead(std::size_t bytes) noexcept {
   TAhead& a = Ahead();
@@ -141,6 +158,7 @@ void* TakeRunAhead(std::size_t bytes) noexcept {
     try {
       std::thread(MakeRunsAhead).detach();
       a.Started = true;
+      ForkWithoutTheThread();
     } catch (const std::exception&) {  // no thread: runs are made on take, as before
       a.Failed = true;
       return run;
@@ -151,13 +169,17 @@ void* TakeRunAhead(std::size_t bytes) noexcept {
   return run;
 }
 
-// Gives the runs made ahead back to the system.
+// Gives the runs made ahead back to the system and asks for no more: the next drawing's
+// lists start quiet again, as a small drawing's lists never get runs ahead. (A run the
+// thread is making meanwhile waits for the next take of its size.)
 void ReleaseRunsAhead() noexcept {
   TAhead& a = Ahead();
   const std::lock_guard<std::mutex> lock(a.Lock);
   for (TAheadSize& s : a.Sizes) {
     if (s.Ready != nullptr) munmap(s.Ready, s.Bytes);
     s.Ready = nullptr;
+    s.Wanted = false;
+    s.Taken = 0;
   }
 }
 
