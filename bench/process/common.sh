@@ -10,8 +10,8 @@
 # Each measured run is one whole process started by process_time, which reports its
 # wall, user and system seconds and its peak resident set. A ratio pairs a subject with
 # an anchor: after one unmeasured run of each (their files are then in the page cache),
-# the two run one right after the other ROUNDS times, and the ratio is taken pair by
-# pair, so drift on a shared machine falls on both alike.
+# the two run one right after the other ROUNDS times, each first in every other round,
+# and the ratio is taken pair by pair, so drift on a shared machine falls on both alike.
 
 : "${BUILD:?BUILD: the release build folder}"
 : "${DATA:?DATA: the scratch folder for generated files}"
@@ -50,18 +50,28 @@ vt_lines() {
   cat "$1.lines"
 }
 
-# vt_pairs A B: runs the commands held in the arrays named A and B in turn ROUNDS
-# times; the reports of their runs are left in VT_A and VT_B, one entry a run.
+# vt_pairs A B [SETUP]: runs the commands held in the arrays named A and B in turn
+# ROUNDS times, the first of each pair A in even rounds and B in odd ones; the
+# reports of their runs are left in VT_A and VT_B, one entry a run. SETUP, a command,
+# runs untimed before every run (a fresh input file, say).
 vt_pairs() {
   local -n vt_a=$1 vt_b=$2
+  local setup=${3:-:}
   VT_A=()
   VT_B=()
-  vt_run "${vt_a[@]}" >/dev/null || return 1
-  vt_run "${vt_b[@]}" >/dev/null || return 1
-  local r
+  $setup && vt_run "${vt_a[@]}" >/dev/null || return 1
+  $setup && vt_run "${vt_b[@]}" >/dev/null || return 1
+  local r a b
   for ((r = 0; r < ROUNDS; r++)); do
-    VT_A+=("$(vt_run "${vt_a[@]}")") || return 1
-    VT_B+=("$(vt_run "${vt_b[@]}")") || return 1
+    if ((r % 2 == 0)); then
+      $setup && a=$(vt_run "${vt_a[@]}") || return 1
+      $setup && b=$(vt_run "${vt_b[@]}") || return 1
+    else
+      $setup && b=$(vt_run "${vt_b[@]}") || return 1
+      $setup && a=$(vt_run "${vt_a[@]}") || return 1
+    fi
+    VT_A+=("$a")
+    VT_B+=("$b")
   done
 }
 
