@@ -267,8 +267,10 @@ class TJwwOutBuffer {
 
   // Lines' bytes, each followed by CR LF, one line after the other.
   struct TByteBlock {
-    std::unique_ptr<char[]> Bytes;
+    char* Bytes;
+    std::size_t Size;
     char* Used;  // the end of its lines, once a later block has begun
+    bool Paged;  // a run of pages, or else from the heap
   };
 
   TJwwList<TJwwOutLine> Lines;
