@@ -75,19 +75,21 @@ void WriteLines(TJwwFile& file) noexcept {
 
 }  // namespace
 
-// Lines are formatted straight into these. The first comes from the heap, so that a
-// few lines take no more; the rest are runs of pages, which the system faults in a
-// few huge pages rather than in hundreds of small ones, and which reach the file in
-// a few large writes.
-constexpr std::size_t kFirstByteBlock = 64 * 1024;
+// Lines are formatted straight into these: blocks from the heap while the text is
+// small, then runs of pages, which the system faults in huge pages rather than in
+// hundreds of small ones, and which reach the file in a few large writes. A huge page
+// is zeroed whole when first touched, which costs as much as faulting some 90 small
+// pages: the runs begin once the text is large enough that they fill.
+constexpr std::size_t kHeapByteBlock = 64 * 1024;
+constexpr std::size_t kHeapBlocks = 4;
 constexpr std::size_t kByteRun = kJwwPageRunAlign;
 
 char* ReserveOutLine(std::size_t room) {
   TJwwOutBuffer& b = OutLines;
   const std::size_t need = room + kLineEnd.size();
   if (static_cast<std::size_t>(b.End - b.Free) < need) {
-    const bool paged = !b.ByteBlocks.empty();
-    const std::size_t size = std::max(need, paged ? kByteRun : kFirstByteBlock);
+    const bool paged = b.ByteBlocks.size() >= kHeapBlocks;
+    const std::size_t size = std::max(need, paged ? kByteRun : kHeapByteBlock);
     b.ByteBlocks.reserve(b.ByteBlocks.size() + 1);
     // Every byte is written before it is read: no zero-fill.
     char* const begin =
