@@ -198,17 +198,23 @@ TEST_F(JwwWriterTest, LinesWrittenInPlaceKeepTheirBytes) {
 }
 
 // A file far larger than one write block: with joins straddling block boundaries, with
-// a single join in its last line, and with none, when the blocks go out as they stand.
+// a single join in its last line, and with none, when the blocks go out as they stand;
+// and text past the heap's blocks and two runs of pages, some 3 MB.
 TEST_F(JwwWriterTest, WritesAcrossManyBlocks) {
   struct TCase {
     const char* name;
     int quoteEvery;  // every this many lines ends with a double quote; 0: none
+    int lines;
   };
-  const TCase cases[] = {{"joins throughout", 7}, {"one join at the end", 4999}, {"no join", 0}};
+  const TCase cases[] = {{"joins throughout", 7, 5000},
+                         {"one join at the end", 4999, 5000},
+                         {"no join", 0, 5000},
+                         {"joins throughout, past two runs", 7, 24000},
+                         {"no join, past two runs", 0, 24000}};
   for (const TCase& c : cases) {
     ResetJwwData();
     std::string expected;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < c.lines; ++i) {
       std::string line(static_cast<std::size_t>(i % 255), static_cast<char>('a' + i % 26));
       if (c.quoteEvery != 0 && i % c.quoteEvery == c.quoteEvery - 1) line += '"';
       AddOutLine(line);
