@@ -106,7 +106,7 @@ void CommitOutLine(const char* end) {
   TJwwOutBuffer& b = OutLines;
   // The cut is by bytes: a double-byte character split at byte 255 loses its tail.
   const std::size_t length = std::min(static_cast<std::size_t>(end - b.Free), kMaxLine);
-  AddEntry(b.Lines).Text = std::string_view(b.Free, length);
+  AddToFill(b.Lines).Text = std::string_view(b.Free, length);
   b.QuoteEnds += length != 0 && b.Free[length - 1] == '"' ? 1 : 0;
   std::memcpy(b.Free + length, kLineEnd.data(), kLineEnd.size());
   b.Free += length + kLineEnd.size();
