@@ -254,9 +254,10 @@ VT_NOINLINE TRounded Round15EitherK(double magnitude) noexcept {
   return {q, e};
 }
 
-// The doubles nearest 10^j, for j from -323 to 308, as far as
-// repeated multiplication and division give them: exact up to 10^22, a few units of
-// their last place off beyond. Round15 only guesses k with them.
+// The doubles near 10^j, for j from -323 to 308, as repeated multiplication and
+// division by 10 give them: exact from 10^0 to 10^22, elsewhere up to some hundred
+// units of their last place off (more among the subnormals). Round15 only guesses k
+// with them: a wrong guess costs time, never a digit.
 constexpr int kMinPow10Double = -323;
 constexpr auto kPow10Double = [] {
   std::array<double, 308 - kMinPow10Double + 1> t{};
@@ -279,9 +280,9 @@ constexpr auto kPow10Double = [] {
 // m * 2^e2 * 10^(14 - k) for the k it has, which is then floor(log10 magnitude),
 // rounded as Round15EitherK rounds a product of 15 digits; otherwise, and near the
 // edge, Round15EitherK decides. A product of 10^15 and a little may read as 10^15 - 1
-// and a fraction near 1, so that one is left to it too. Kept a function of its own:
-// inlined into WriteFloatText it made the whole slower (measured), its registers and
-// blocks spread over the caller's.
+// and a fraction near 1, so that one is left to it too. Inlined into WriteFloatText,
+// which it makes faster (measured); the rounding for either k stays a function of its
+// own, off the common path.
 VT_ALWAYS_INLINE TRounded Round15(double magnitude) noexcept {
   const TBinary b = Binary(magnitude);
   const int k =
