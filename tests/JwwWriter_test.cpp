@@ -155,19 +155,23 @@ TEST_F(JwwWriterTest, CutsLinesAfter255Bytes) {
 
 // ---- Growth --------------------------------------------------------------------
 
+// Past 4,000 lines the entries lie in a run of pages rather than in the heap's blocks:
+// the capacity still grows a thousand at a time, and no entry of either kind moves.
 TEST_F(JwwWriterTest, GrowsByThousandsAndWritesAllInOrder) {
   std::string expected;
   const TJwwOutLine* first = nullptr;
-  for (int i = 1; i <= 2001; ++i) {
+  const TJwwOutLine* firstInRun = nullptr;
+  for (int i = 1; i <= 6001; ++i) {
     const std::string line = "line" + std::to_string(i);
     AddOutLine(line);
     if (i == 1) first = &OutLines[0];
+    if (i == 4001) firstInRun = &OutLines[4000];
     expected += line + "\r\n";
-    const std::int32_t capacity = OutLines.Capacity();
-    const std::int32_t expectedCapacity = i <= 1000 ? 1000 : i <= 2000 ? 2000 : 3000;
-    EXPECT_EQ(capacity, expectedCapacity) << "after line " << i;
+    EXPECT_EQ(OutLines.Capacity(), (i + 999) / 1000 * 1000) << "after line " << i;
   }
   EXPECT_EQ(&OutLines[0], first) << "entries must not move when the list grows";
+  EXPECT_EQ(&OutLines[4000], firstInRun) << "entries must not move when the list grows";
+  EXPECT_EQ(OutLines[4000].Text, "line4001");
   const fs::path path = dir_ / "JWC_TEMP.TXT";
   ASSERT_TRUE(SaveJwwFile(path));
   EXPECT_EQ(ReadBytes(path), expected);
