@@ -249,6 +249,12 @@ struct TJwwOutLine {
   std::string_view Text;
 };
 
+// A tool writes its drawing's lines thousands at a time: past 4,000 of them the output
+// buffer's list takes a run of pages, which one huge page backs rather than a hundred
+// small ones.
+template <>
+inline constexpr std::size_t kJwwListHeapBytes<TJwwOutLine> = 64 * 1024;
+
 // The output buffer: its lines in blocks of 1000 entries, their bytes one after the
 // other in blocks of their own (no heap string per line), neither ever moved. Lines
 // are added only by AddOutLine, or ReserveOutLine and CommitOutLine.
@@ -267,8 +273,10 @@ class TJwwOutBuffer {
 
   // Lines' bytes, each followed by CR LF, one line after the other.
   struct TByteBlock {
-    std::unique_ptr<char[]> Bytes;
+    char* Bytes;
+    std::size_t Size;
     char* Used;  // the end of its lines, once a later block has begun
+    bool Paged;  // a run of pages, or else from the heap
   };
 
   TJwwList<TJwwOutLine> Lines;

@@ -13,6 +13,13 @@ namespace JwwGaibu {
 template <class T>
 struct TJwwListStore;
 
+// A list's first blocks come one by one from the heap, up to this many bytes of them,
+// and its later ones in runs of pages (JwwGaibu/JwwListStore.h); 0 means one huge
+// page's worth, the module's usual. A list whose entries come thousands at a time
+// may begin its runs sooner.
+template <class T>
+inline constexpr std::size_t kJwwListHeapBytes = 0;
+
 template <class T>
 class TJwwList {
  public:

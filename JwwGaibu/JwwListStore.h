@@ -111,7 +111,8 @@ struct TJwwListStore {
   // faults in are then few (a small page's fault costs more than its parsing), at the
   // cost of the last run's unused blocks (less than one huge page, while it is filled)
   // and less than a small page a run once the file is read.
-  static constexpr std::size_t kSmallBytesMax = kJwwPageRunAlign;
+  static constexpr std::size_t kSmallBytesMax =
+      kJwwListHeapBytes<T> != 0 ? kJwwListHeapBytes<T> : kJwwPageRunAlign;
   static constexpr std::size_t kRunBlocks = (kJwwPageRunAlign + kBlockBytes - 1) / kBlockBytes;
   static constexpr std::size_t kSmallPage = 4096;
   static constexpr std::size_t kRunBytes =

@@ -8,6 +8,7 @@
 #include "JwwGaibu/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/JwwModelStore.h"
+#include "JwwGaibu/JwwPages.h"
 
 namespace JwwGaibu {
 
@@ -19,8 +20,7 @@ struct TJwwOutWriter {
     if (b.QuoteEnds != 0) return false;
     for (const TJwwOutBuffer::TByteBlock& block : b.ByteBlocks) {
       const char* const used = &block == &b.ByteBlocks.back() ? b.Free : block.Used;
-      file.Put(
-          std::string_view(block.Bytes.get(), static_cast<std::size_t>(used - block.Bytes.get())));
+      file.Put(std::string_view(block.Bytes, static_cast<std::size_t>(used - block.Bytes)));
     }
     return true;
   }
@@ -75,18 +75,26 @@ void WriteLines(TJwwFile& file) noexcept {
 
 }  // namespace
 
-// Lines are formatted straight into these; one block holds some thousand lines.
-constexpr std::size_t kByteBlock = 64 * 1024;
+// Lines are formatted straight into these: blocks from the heap while the text is
+// small, then runs of pages, which the system faults in huge pages rather than in
+// hundreds of small ones, and which reach the file in a few large writes. A huge page
+// is zeroed whole when first touched, which costs as much as faulting some 90 small
+// pages: the runs begin once the text is large enough that they fill.
+constexpr std::size_t kHeapByteBlock = 64 * 1024;
+constexpr std::size_t kHeapBlocks = 4;
+constexpr std::size_t kByteRun = kJwwPageRunAlign;
 
 char* ReserveOutLine(std::size_t room) {
   TJwwOutBuffer& b = OutLines;
   const std::size_t need = room + kLineEnd.size();
   if (static_cast<std::size_t>(b.End - b.Free) < need) {
-    const std::size_t size = std::max(need, kByteBlock);
+    const bool paged = b.ByteBlocks.size() >= kHeapBlocks;
+    const std::size_t size = std::max(need, paged ? kByteRun : kHeapByteBlock);
+    b.ByteBlocks.reserve(b.ByteBlocks.size() + 1);
     // Every byte is written before it is read: no zero-fill.
-    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(size);
-    char* const begin = bytes.get();
-    b.ByteBlocks.push_back({std::move(bytes), begin});
+    char* const begin =
+        paged ? static_cast<char*>(TakeJwwPages(size)) : static_cast<char*>(::operator new(size));
+    b.ByteBlocks.push_back({begin, size, begin, paged});
     if (b.ByteBlocks.size() > 1) b.ByteBlocks[b.ByteBlocks.size() - 2].Used = b.Free;
     b.Free = begin;
     b.End = b.Free + size;
@@ -98,7 +106,7 @@ void CommitOutLine(const char* end) {
   TJwwOutBuffer& b = OutLines;
   // The cut is by bytes: a double-byte character split at byte 255 loses its tail.
   const std::size_t length = std::min(static_cast<std::size_t>(end - b.Free), kMaxLine);
-  AddEntry(b.Lines).Text = std::string_view(b.Free, length);
+  AddToFill(b.Lines).Text = std::string_view(b.Free, length);
   b.QuoteEnds += length != 0 && b.Free[length - 1] == '"' ? 1 : 0;
   std::memcpy(b.Free + length, kLineEnd.data(), kLineEnd.size());
   b.Free += length + kLineEnd.size();
@@ -113,8 +121,14 @@ void AddOutLine(std::string_view text) {
 
 void TJwwOutBuffer::Release() noexcept {
   ReleaseList(Lines);
-  ByteBlocks.clear();
-  ByteBlocks.shrink_to_fit();
+  for (const TByteBlock& block : ByteBlocks) {
+    if (block.Paged) {
+      GiveBackJwwPages(block.Bytes, block.Size, block.Size == kByteRun);
+    } else {
+      ::operator delete(block.Bytes);
+    }
+  }
+  std::vector<TByteBlock>().swap(ByteBlocks);
   Free = nullptr;
   End = nullptr;
   QuoteEnds = 0;

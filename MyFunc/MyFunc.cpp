@@ -177,34 +177,51 @@ TScaled Scale(std::uint64_t mn, int e2, int lead, const TPow10& pow) noexcept {
   return {tHi >> g, (tHi << (64 - g)) | (tLo >> g), true};
 }
 
-// A finite magnitude > 0 rounded by a 64 x 128-bit product with the table's power of
-// ten. Declined in the rare case that the product's last bits could tip the
-// rounding; the exact path decides those. Kept a function of its own: inlined into
-// WriteFloatText it made the whole slower (measured), its registers and blocks spread
-// over the caller's.
-VT_NOINLINE TRounded Round15(double magnitude) noexcept {
+// The parts of a finite magnitude > 0 that Round15 works from.
+struct TBinary {
+  std::uint64_t Mn;  // the significand shifted up by Lead bits, its top bit set
+  int E2;            // magnitude = m * 2^E2 for the significand m
+  int Lead;          // zeros above m's top bit
+  int K0;            // floor(log10 magnitude), or one less
+};
+
+VT_ALWAYS_INLINE TBinary Binary(double magnitude) noexcept {
   std::uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int biased = static_cast<int>(bits >> 52);
   std::uint64_t m = bits & ((1ull << 52) - 1);
-  int e2 = -1074;
-  int lead;          // zeros above m's top bit
-  std::uint64_t mn;  // m shifted up by lead bits, its top bit set
+  TBinary b{};
   if (biased != 0) [[likely]] {
-    mn = (m | 1ull << 52) << 11;
-    e2 = biased - 1075;
-    lead = 11;
+    b.Mn = (m | 1ull << 52) << 11;
+    b.E2 = biased - 1075;
+    b.Lead = 11;
   } else {
-    lead = std::countl_zero(m);
-    mn = m << lead;
+    b.Lead = std::countl_zero(m);
+    b.Mn = m << b.Lead;
+    b.E2 = -1074;
   }
   // magnitude lies in [2^l, 2^(l+1)), so k = floor(log10) is k0 or k0 + 1.
-  const int l = e2 + 63 - lead;
-  const int k0 = (l * 315653) >> 20;  // floor(l * log10 2), exact for |l| <= 2620
+  const int l = b.E2 + 63 - b.Lead;
+  b.K0 = (l * 315653) >> 20;  // floor(l * log10 2), exact for |l| <= 2620
+  return b;
+}
+
+// Rounding to 18 digits, ties to even, then to 15 with a 16th digit of 5 or more
+// going up, comes down to one edge: the 15th digit goes up from 0.4995 of it on, and
+// a product's fraction that close to it is left to the exact path.
+constexpr std::uint64_t kEdge = 9214148664817921032ull;  // 0.4995 * 2^64, cut
+constexpr std::uint64_t kDoubt = 1ull << 20;
+
+// A finite magnitude > 0 rounded by a 64 x 128-bit product with the table's power of
+// ten, for either k: declined in the rare case that the product's last bits could tip
+// the rounding; the exact path decides those.
+VT_NOINLINE TRounded Round15EitherK(double magnitude) noexcept {
+  const TBinary b = Binary(magnitude);
+  const int k0 = b.K0;
   // magnitude * 10^(14 - k0) holds the 15 digits before its point, or 16 when k is
   // k0 + 1 (a coin toss for computed values): then the 16th digit and the fraction
   // together decide the rounding, so one product serves both cases.
-  const TScaled scaled = Scale(mn, e2, lead, kPow10Table[14 - k0]);  // in [10^14, 10^16)
+  const TScaled scaled = Scale(b.Mn, b.E2, b.Lead, kPow10Table[14 - k0]);  // in [10^14, 10^16)
   if (!scaled.Ok) [[unlikely]]
     return {};
   const bool wide = scaled.Int >= detail::kPow10Int[15];
@@ -215,13 +232,9 @@ VT_NOINLINE TRounded Round15(double magnitude) noexcept {
   const std::uint64_t tenth = scaled.Int / 10;
   const std::uint64_t y = scaled.Int ^ ((scaled.Int ^ tenth) & wideMask);
   const std::uint64_t digit16 = (scaled.Int - tenth * 10) & wideMask;  // 0 with 15 digits
-  // Rounding to 18 digits, ties to even, then to 15 with a 16th digit of 5 or more
-  // going up, comes down to one edge: the 15th digit goes up from 0.4995 of it on.
-  // With 16 digits that edge is a 16th digit of 4 and a fraction of 0.995, where the
+  // With 16 digits the edge is a 16th digit of 4 and a fraction of 0.995, where the
   // product's error counts a tenth as much: the doubt spans ten times the width.
-  constexpr std::uint64_t kEdge = 9214148664817921032ull;       // 0.4995 * 2^64, cut
   constexpr std::uint64_t kWideEdge = 18354510353341003856ull;  // 10 * kEdge - 4 * 2^64
-  constexpr std::uint64_t kDoubt = 1ull << 20;
   const std::uint64_t edgeDigit = 4 & wideMask;
   const std::uint64_t edge = kEdge ^ ((kEdge ^ kWideEdge) & wideMask);
   const std::uint64_t doubt = kDoubt + ((9 * kDoubt) & wideMask);
@@ -239,6 +252,48 @@ VT_NOINLINE TRounded Round15(double magnitude) noexcept {
   if (q < detail::kPow10Int[14]) [[unlikely]]
     return {};  // the product is never more than one unit low
   return {q, e};
+}
+
+// The doubles near 10^j, for j from -323 to 308, as repeated multiplication and
+// division by 10 give them: exact from 10^0 to 10^22, elsewhere up to some hundred
+// units of their last place off (more among the subnormals). Round15 only guesses k
+// with them: a wrong guess costs time, never a digit.
+constexpr int kMinPow10Double = -323;
+constexpr auto kPow10Double = [] {
+  std::array<double, 308 - kMinPow10Double + 1> t{};
+  double p = 1;
+  for (int j = 0; j <= 308; ++j) {
+    t[static_cast<std::size_t>(j - kMinPow10Double)] = p;
+    if (j < 308) p *= 10;
+  }
+  p = 1;
+  for (int j = 0; j >= kMinPow10Double; --j) {
+    t[static_cast<std::size_t>(j - kMinPow10Double)] = p;
+    p /= 10;
+  }
+  return t;
+}();
+
+// Round15EitherK's rounding with k taken at once, so that the product always holds 15
+// digits before its point: a comparison with the double nearest 10^(k0 + 1) picks k,
+// and the product itself tells whether it picked right. When it holds 15 digits it is
+// m * 2^e2 * 10^(14 - k) for the k it has, which is then floor(log10 magnitude),
+// rounded as Round15EitherK rounds a product of 15 digits; otherwise, and near the
+// edge, Round15EitherK decides. A product of 10^15 and a little may read as 10^15 - 1
+// and a fraction near 1, so that one is left to it too. Inlined into WriteFloatText,
+// which it makes faster (measured); the rounding for either k stays a function of its
+// own, off the common path.
+VT_ALWAYS_INLINE TRounded Round15(double magnitude) noexcept {
+  const TBinary b = Binary(magnitude);
+  const int k =
+      b.K0 + (magnitude >= kPow10Double[static_cast<std::size_t>(b.K0 + 1 - kMinPow10Double)]);
+  const TScaled scaled = Scale(b.Mn, b.E2, b.Lead, kPow10Table[14 - k]);
+  // 10^15 - 1 is left out: rounding it up would carry.
+  const bool fifteen = scaled.Int - detail::kPow10Int[14] < 9 * detail::kPow10Int[14] - 1;
+  if (!(scaled.Ok & fifteen) | (scaled.Fraction - (kEdge - kDoubt) < 2 * kDoubt)) [[unlikely]]
+    return Round15EitherK(magnitude);
+  // Up or not is a coin toss for computed values: added, not branched on.
+  return {scaled.Int + static_cast<std::uint64_t>(scaled.Fraction >= kEdge), k + 1};
 }
 
 // The exponent of scientific notation, "E", sign and digits, at p; returns the end.

@@ -155,19 +155,23 @@ TEST_F(JwwWriterTest, CutsLinesAfter255Bytes) {
 
 // ---- Growth --------------------------------------------------------------------
 
+// Past 4,000 lines the entries lie in a run of pages rather than in the heap's blocks:
+// the capacity still grows a thousand at a time, and no entry of either kind moves.
 TEST_F(JwwWriterTest, GrowsByThousandsAndWritesAllInOrder) {
   std::string expected;
   const TJwwOutLine* first = nullptr;
-  for (int i = 1; i <= 2001; ++i) {
+  const TJwwOutLine* firstInRun = nullptr;
+  for (int i = 1; i <= 6001; ++i) {
     const std::string line = "line" + std::to_string(i);
     AddOutLine(line);
     if (i == 1) first = &OutLines[0];
+    if (i == 4001) firstInRun = &OutLines[4000];
     expected += line + "\r\n";
-    const std::int32_t capacity = OutLines.Capacity();
-    const std::int32_t expectedCapacity = i <= 1000 ? 1000 : i <= 2000 ? 2000 : 3000;
-    EXPECT_EQ(capacity, expectedCapacity) << "after line " << i;
+    EXPECT_EQ(OutLines.Capacity(), (i + 999) / 1000 * 1000) << "after line " << i;
   }
   EXPECT_EQ(&OutLines[0], first) << "entries must not move when the list grows";
+  EXPECT_EQ(&OutLines[4000], firstInRun) << "entries must not move when the list grows";
+  EXPECT_EQ(OutLines[4000].Text, "line4001");
   const fs::path path = dir_ / "JWC_TEMP.TXT";
   ASSERT_TRUE(SaveJwwFile(path));
   EXPECT_EQ(ReadBytes(path), expected);
@@ -198,17 +202,23 @@ TEST_F(JwwWriterTest, LinesWrittenInPlaceKeepTheirBytes) {
 }
 
 // A file far larger than one write block: with joins straddling block boundaries, with
-// a single join in its last line, and with none, when the blocks go out as they stand.
+// a single join in its last line, and with none, when the blocks go out as they stand;
+// and text past the heap's blocks and two runs of pages, some 3 MB.
 TEST_F(JwwWriterTest, WritesAcrossManyBlocks) {
   struct TCase {
     const char* name;
     int quoteEvery;  // every this many lines ends with a double quote; 0: none
+    int lines;
   };
-  const TCase cases[] = {{"joins throughout", 7}, {"one join at the end", 4999}, {"no join", 0}};
+  const TCase cases[] = {{"joins throughout", 7, 5000},
+                         {"one join at the end", 4999, 5000},
+                         {"no join", 0, 5000},
+                         {"joins throughout, past two runs", 7, 24000},
+                         {"no join, past two runs", 0, 24000}};
   for (const TCase& c : cases) {
     ResetJwwData();
     std::string expected;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < c.lines; ++i) {
       std::string line(static_cast<std::size_t>(i % 255), static_cast<char>('a' + i % 26));
       if (c.quoteEvery != 0 && i % c.quoteEvery == c.quoteEvery - 1) line += '"';
       AddOutLine(line);
