@@ -515,11 +515,61 @@ bool ReduceLarge(double x, TFastReduced& out) {
   return true;
 }
 
+// sin x and cos x for 2^-9 <= |x| < 1, which need no reduction: |x| = c + d with
+// c = j/512 nearest |x| (1 <= j <= 512) and d exact (a multiple of 2^-61 below
+// 2^-10), then sin(c + d) = S + C d + S cosTail + C sinTail from the table's S = sin c
+// and C = cos c; cos(c + d) is the same sum with S and C swapped and d negated, as
+// sinTail is odd in d and cosTail even. The error, relative to the result (at least
+// S/2 for the sine, 0.54 for the cosine):
+//  - S and C: 2^-105 each; C's rest of the 26-bit head to 2^-79 C, times d;
+//  - the head times d1 and d2 (26 bits each) is exact, and so is the first sum, as S
+//    is at least 2^-10 above C d1;
+//  - cosTail, below 2^-21 and rounded three times: 2^-73, times S; sinTail, below
+//    2^-32, to 2^-82, and the series cut after d^7 and d^6: below 2^-90;
+//  - the rest, below 2^-25 of the result, rounded five times: 2^-76.
+// So below 2^-71.5, inside the quarter of kSinCosError the tests hold it to.
+template <bool kSin, bool kCos, bool kStage>
+VT_TRIG_INLINE void DirectSinCos(double x, double* s, double* c, detail::TTrigStage* stage) {
+  const double ax = Abs(x);
+  const double jShifted = ax * 512.0 + kShifter;
+  const double* e = T::kSinCos[Bits(jShifted) & 0x3ff];
+  const double d = ax - (jShifted - kShifter) * (1.0 / 512);
+  const double z = d * d;
+  const double sinTail = d * z * (-1.0 / 6 + z * (1.0 / 120 - z * (1.0 / 5040)));
+  const double cosTail = -z * 0.5 + z * z * (1.0 / 24 - z * (1.0 / 720));
+  double d1, d2;
+  Split(d, d1, d2);
+  // u = 0: the sine, u = 4: the cosine (with -d).
+  auto near = [&](int u, double unit) {
+    const double main = e[u];
+    const TDd h = FastTwoSum(main, e[6 - u] * (unit * d1));
+    const double lo = (e[6 - u] * (unit * d2) +
+                       ((e[7 - u] * (unit * d) + e[4 - u] * (unit * sinTail)) + main * cosTail)) +
+                      (e[u + 1] + h.lo);
+    if constexpr (kStage) {
+      *stage = {h.hi, lo, kSinCosError, true};
+      return 0.0;
+    }
+    double out;
+    if (!Decided({h.hi, lo}, kSinCosError, out)) return SlowSinCos(ax, u != 0);
+    return out;
+  };
+  if constexpr (kSin) {
+    const double v = near(0, 1.0);
+    if constexpr (!kStage) *s = FromBits(Bits(v) ^ (Bits(x) & kSignBit));
+  }
+  if constexpr (kCos) {
+    const double v = near(4, -1.0);
+    if constexpr (!kStage) *c = v;
+  }
+}
+
 // The sine into *s and the cosine into *c, each when asked for; the tree wants
 // both of one angle, which share the reduction and the series. With kStage, the
 // fast path's value of the one asked for goes to *stage instead, untested.
 template <bool kSin, bool kCos, bool kStage = false>
-void SinCosInto(double x, double* s, double* c, detail::TTrigStage* stage = nullptr) {
+VT_TRIG_INLINE void SinCosInto(double x, double* s, double* c,
+                               detail::TTrigStage* stage = nullptr) {
   // The fast path for small x works on x itself and compares rather than takes |x|:
   // both stay in the floating-point registers.
   TFastReduced red;
@@ -562,6 +612,10 @@ void SinCosInto(double x, double* s, double* c, detail::TTrigStage* stage = null
         if (!tiny) *s = near(false);
       }
       if constexpr (kCos) *c = near(true);
+      return;
+    }
+    if (x * x < 1.0) {
+      DirectSinCos<kSin, kCos, kStage>(x, s, c, stage);
       return;
     }
     red = ReduceSmall(x);

@@ -164,9 +164,9 @@ def write_header():
     w("inline constexpr double kPiOver4 = %s;" % hexd(nearest(PI / 4)))
     w("inline constexpr double kThreePiOver4 = %s;" % hexd(nearest(3 * PI / 4)))
     w("")
-    n = 404
-    w("// For j = 0 .. %d (past pi/4): sin(j/512) as hi + lo and as a 26-bit head plus" % (n - 1))
-    w("// the rest (a head times a 26-bit number is exact), then the same of cos(j/512).")
+    n = 513
+    w("// For j = 0 .. %d (to 1, past pi/4): sin(j/512) as hi + lo and as a 26-bit head" % (n - 1))
+    w("// plus the rest (a head times a 26-bit number is exact), then the same of cos(j/512).")
     w("alignas(64) inline constexpr double kSinCos[%d][8] = {" % n)
     for j in range(n):
         c = mpf(j) / 512
