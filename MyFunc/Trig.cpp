@@ -8,6 +8,7 @@
 // slow path in wide fixed-point integer arithmetic (352 fraction bits), far closer
 // than any double's sine, cosine or arc tangent comes to a rounding boundary.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -515,53 +516,62 @@ bool ReduceLarge(double x, TFastReduced& out) {
   return true;
 }
 
-// sin x and cos x for 2^-9 <= |x| < 1, which need no reduction: |x| = c + d with
-// c = j/512 nearest |x| (1 <= j <= 512) and d exact (a multiple of 2^-61 below
-// 2^-10), then sin(c + d) = S + C d + S cosTail + C sinTail from the table's S = sin c
-// and C = cos c; cos(c + d) is the same sum with S and C swapped and d negated, as
-// sinTail is odd in d and cosTail even. The error, relative to the result (at least
-// S/2 for the sine, 0.54 for the cosine):
-//  - S and C: 2^-105 each; C's rest of the 26-bit head to 2^-79 C, times d;
+// sin x and cos x from x = (kQuadrant + 4n) pi/2 + r, with the quadrant known where
+// it is written, so that no sign and no choice between sine and cosine waits for
+// the argument: |r| = c + d + dLo with c = j/512 nearest |r|, d = |r| - c exact (a
+// multiple of 2^-62 below 2^-10) and dLo, without kLo, zero. sin(c + d + dLo) is
+//   S + C (d + dLo) + S cosTail + C (sinTail - d^2 dLo / 2),  cosTail with - d dLo,
+// from the table's S = sin c and C = cos c (to 2^-105), and cos(c + d + dLo) the same
+// sum with S and C swapped and d, dLo negated, as the sine's series is odd and the
+// cosine's even. The error, relative to the result (at least S/2 for the sine, C/2
+// for the cosine, with j >= 1; for j = 0, the sine's is about |r| itself):
+//  - C's rest after its 26-bit head: 2^-79 C, times d;
 //  - the head times d1 and d2 (26 bits each) is exact, and so is the first sum, as S
-//    is at least 2^-10 above C d1;
+//    lies at least 2^-10 above C d1 (j >= 1) or is zero;
 //  - cosTail, below 2^-21 and rounded three times: 2^-73, times S; sinTail, below
-//    2^-32, to 2^-82, and the series cut after d^7 and d^6: below 2^-90;
+//    2^-32, to 2^-82; the series cut after d^7 and d^6: below 2^-90; dLo's products,
+//    below 2^-20 dLo: 2^-72 dLo;
 //  - the rest, below 2^-25 of the result, rounded five times: 2^-76.
-// So below 2^-71.5, inside the quarter of kSinCosError the tests hold it to.
-template <bool kSin, bool kCos, bool kStage>
-VT_TRIG_INLINE void DirectSinCos(double x, double* s, double* c, detail::TTrigStage* stage) {
-  const double ax = Abs(x);
-  const double jShifted = ax * 512.0 + kShifter;
+// So below 2^-71.5 with r's own error: inside the quarter of kSinCosError the tests
+// hold it to.
+template <bool kSin, bool kCos, bool kStage, bool kLo, unsigned kQuadrant>
+VT_TRIG_INLINE void TableSinCos(double x, TDd r, double* s, double* c, detail::TTrigStage* stage) {
+  const bool rNegative = SignBit(r.hi);
+  const double a = std::fabs(r.hi);
+  const double dLo = kLo ? r.lo * std::copysign(1.0, r.hi) : 0;
+  const double jShifted = a * 512.0 + kShifter;
   const double* e = T::kSinCos[Bits(jShifted) & 0x3ff];
-  const double d = ax - (jShifted - kShifter) * (1.0 / 512);
+  const double d = a - (jShifted - kShifter) * (1.0 / 512);
   const double z = d * d;
   const double sinTail = d * z * (-1.0 / 6 + z * (1.0 / 120 - z * (1.0 / 5040)));
-  const double cosTail = -z * 0.5 + z * z * (1.0 / 24 - z * (1.0 / 720));
+  double cosTail = -z * 0.5 + z * z * (1.0 / 24 - z * (1.0 / 720));
+  double sinPart = sinTail;
+  if constexpr (kLo) {
+    cosTail -= d * dLo;
+    sinPart = (dLo + sinTail) - 0.5 * z * dLo;
+  }
   double d1, d2;
   Split(d, d1, d2);
-  // u = 0: the sine, u = 4: the cosine (with -d).
-  auto near = [&](int u, double unit) {
+  auto result = [&](bool cosine) {
+    const TQuadrant q = Quadrant(kQuadrant, cosine, rNegative, SignBit(x));
+    // u = 0: the sine's sum, u = 4: the cosine's (with -d).
+    const int u = q.useCos ? 4 : 0;
+    const double unit = q.useCos ? -1.0 : 1.0;
     const double main = e[u];
     const TDd h = FastTwoSum(main, e[6 - u] * (unit * d1));
     const double lo = (e[6 - u] * (unit * d2) +
-                       ((e[7 - u] * (unit * d) + e[4 - u] * (unit * sinTail)) + main * cosTail)) +
+                       ((e[7 - u] * (unit * d) + e[4 - u] * (unit * sinPart)) + main * cosTail)) +
                       (e[u + 1] + h.lo);
     if constexpr (kStage) {
       *stage = {h.hi, lo, kSinCosError, true};
       return 0.0;
     }
     double out;
-    if (!Decided({h.hi, lo}, kSinCosError, out)) return SlowSinCos(ax, u != 0);
-    return out;
+    if (!Decided({h.hi, lo}, kSinCosError, out)) return SlowSinCos(x, cosine);
+    return WithSign(out, q.negative);
   };
-  if constexpr (kSin) {
-    const double v = near(0, 1.0);
-    if constexpr (!kStage) *s = FromBits(Bits(v) ^ (Bits(x) & kSignBit));
-  }
-  if constexpr (kCos) {
-    const double v = near(4, -1.0);
-    if constexpr (!kStage) *c = v;
-  }
+  if constexpr (kSin) *s = result(false);
+  if constexpr (kCos) *c = result(true);
 }
 
 // The sine into *s and the cosine into *c, each when asked for; the tree wants
@@ -615,7 +625,15 @@ VT_TRIG_INLINE void SinCosInto(double x, double* s, double* c,
       return;
     }
     if (x * x < 1.0) {
-      DirectSinCos<kSin, kCos, kStage>(x, s, c, stage);
+      // 2^-9 <= |x| < 1: no reduction, |x| itself on the table (which runs to 1).
+      TableSinCos<kSin, kCos, kStage, false, 0>(x, {std::fabs(x), 0}, s, c, stage);
+      return;
+    }
+    if (x * x < 4.0) {
+      // 1 <= |x| < 2: |x| - pi/2, of either sign, is r. |x| - the first part is
+      // exact (the two lie within a factor of 2).
+      const TDd t = TwoSum(std::fabs(x) - T::kPiOver2Parts[0], -T::kPiOver2RestHi);
+      TableSinCos<kSin, kCos, kStage, true, 1>(x, {t.hi, t.lo - T::kPiOver2RestLo}, s, c, stage);
       return;
     }
     red = ReduceSmall(x);

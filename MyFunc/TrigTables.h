@@ -46,6 +46,9 @@ inline constexpr double kPiHi = 0x1.921fb54442d18p+1;
 inline constexpr double kPiLo = 0x1.1a62633145c07p-53;
 inline constexpr double kPiOver2Hi = 0x1.921fb54442d18p+0;
 inline constexpr double kPiOver2Lo = 0x1.1a62633145c07p-54;
+// pi/2 - kPiOver2Parts[0] as hi + lo.
+inline constexpr double kPiOver2RestHi = 0x1.0b4611a626331p-34;
+inline constexpr double kPiOver2RestLo = 0x1.1701b839a2520p-88;
 inline constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 inline constexpr double kPiOver4 = 0x1.921fb54442d18p-1;
 inline constexpr double kThreePiOver4 = 0x1.2d97c7f3321d2p+1;
