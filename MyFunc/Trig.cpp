@@ -630,8 +630,9 @@ VT_TRIG_INLINE void SinCosInto(double x, double* s, double* c,
       return;
     }
     if (x * x < 4.0) {
-      // 1 <= |x| < 2: |x| - pi/2, of either sign, is r. |x| - the first part is
-      // exact (the two lie within a factor of 2).
+      // 1 <= |x| < 2: |x| - pi/2, of either sign, is r. |x| minus the first part of
+      // pi/2 is exact (the two lie within a factor of 2), the rest's two parts leave
+      // 2^-140 out, and no double lies within 2^-54 of pi/2: r is good to 2^-86.
       const TDd t = TwoSum(std::fabs(x) - T::kPiOver2Parts[0], -T::kPiOver2RestHi);
       TableSinCos<kSin, kCos, kStage, true, 1>(x, {t.hi, t.lo - T::kPiOver2RestLo}, s, c, stage);
       return;
