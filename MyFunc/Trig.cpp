@@ -38,9 +38,11 @@ constexpr std::uint64_t kFractionMask = 0x000fffffffffffffu;
 constexpr std::uint64_t kHiddenBit = 0x0010000000000000u;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// The rounding tests' margins: a few times the fast paths' worst relative errors.
+// The rounding tests' margins: some three times the fast paths' worst relative
+// errors (below 2^-69.5, shown where each is computed), which leaves room for the
+// test's own rounding (2^-69 at most, see Decided).
 constexpr double kSinCosError = 0x1p-68;
-constexpr double kArcTanError = 0x1p-67;
+constexpr double kArcTanError = 0x1p-68;
 
 std::uint64_t Bits(double x) {
   return std::bit_cast<std::uint64_t>(x);
@@ -207,9 +209,11 @@ void Sub(TWide& a, const TWide& b) {
 }
 
 // The product, truncated to the fraction words; the integer part must fit one word.
+// A zero word of a adds nothing: the series' terms, as they shrink, skip their rows.
 TWide Mul(const TWide& a, const TWide& b) {
   std::uint32_t r[2 * kWords] = {};
   for (int i = 0; i < kWords; ++i) {
+    if (a.w[i] == 0) continue;
     std::uint64_t carry = 0;
     for (int j = 0; j < kWords; ++j) {
       carry += static_cast<std::uint64_t>(a.w[i]) * b.w[j] + r[i + j];
@@ -223,9 +227,13 @@ TWide Mul(const TWide& a, const TWide& b) {
   return p;
 }
 
+// The leading zero words, which a shrinking term has more of at each step, take no
+// division.
 void DivSmall(TWide& a, std::uint32_t d) {
+  int i = kWords - 1;
+  while (i >= 0 && a.w[i] == 0) --i;
   std::uint64_t rem = 0;
-  for (int i = kWords - 1; i >= 0; --i) {
+  for (; i >= 0; --i) {
     const std::uint64_t cur = (rem << 32) | a.w[i];
     a.w[i] = static_cast<std::uint32_t>(cur / d);
     rem = cur % d;
@@ -794,6 +802,16 @@ double ArcTanPositive(double ay, double ax, bool xNegative, detail::TTrigStage* 
     sn = Compose(n.m, et - 52);
     sd = Compose(d.m, -52);
   }
+  // The error, relative to atan t (which every octant's result is at least, and
+  // at least s and 2^-9, the table's c being 0 or from 2^-8 up):
+  //  - th + tl: tl to 2^-52, 2^-105 t; 1 + t c (den.hi + denLo) to 2^-105;
+  //  - sh + sl: the remainders num - sh den.hi and sn - th sd are exact, and sl,
+  //    below 2^-52 s, takes 2^-51.5 from the reciprocal and denLo: 2^-103.5 s;
+  //  - tail, below 2^-19.6 s, rounded four times and -1/3 off by 2^-53.4: 2^-70.3 s;
+  //    the series cut after s^9: 2^-93 s;
+  //  - the three sums after the exact FastTwoSum, below 2^-19.5 s: 2^-72.6 s each;
+  //    atan c, pi/2 and pi: 2^-106;
+  // so below 2^-69.6 (the largest seen on millions of pairs: 2^-70.7).
   // t = n/d as th + tl.
   // The low words only need a relative error of 2^-52: they take a reciprocal
   // computed beside the quotient, not a second division after it.

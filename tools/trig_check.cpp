@@ -1,4 +1,4 @@
-// Holds Sin and Cos against quad precision on many random arguments of chosen
+// Holds Sin, Cos and ArcTan2 against quad precision on many random arguments of chosen
 // ranges: each result must be the double nearest the reference, and the fast
 // path's value must lie within a quarter of the margin its rounding test allows.
 // Prints the largest error seen, relative to that margin, and writes the arguments
@@ -89,6 +89,35 @@ void Check(bool cosine, double x, TCount& n, std::FILE* out) {
     std::fprintf(out, "%s %016llx\n", name, static_cast<unsigned long long>(Bits(x)));
 }
 
+void CheckArcTan2(double y, double x, TCount& n, std::FILE* out) {
+  const TQuad ref = atan2q(y, x);
+  const MyFunc::detail::TTrigStage st = MyFunc::detail::ArcTan2Stage(y, x);
+  const double got = MyFunc::ArcTan2(y, x);
+  bool hard = false;
+  if (st.reached) {
+    const TQuad value = fabsq(static_cast<TQuad>(st.hi) + st.lo);
+    const double e = static_cast<double>(fabsq(value - fabsq(ref)) / (fabsq(ref) * st.bound));
+    if (e > n.worst) n.worst = e;
+    if (e > 0.25 && ++n.loose <= 20)
+      std::printf("atan2(%a, %a): fast path off by %.3f of its margin\n", y, x, e);
+    const double margin = st.bound * st.hi;
+    if (st.hi + (st.lo + margin) != st.hi + (st.lo - margin)) {
+      ++n.slow;
+      hard = true;
+    }
+  }
+  double want;
+  if (!Nearest(ref, want)) {
+    ++n.undecided;
+    hard = true;
+  } else if (Bits(got) != Bits(want) && ++n.wrong <= 20) {
+    std::printf("atan2(%a, %a) = %a, nearest %a\n", y, x, got, want);
+  }
+  if (hard && out != nullptr)
+    std::fprintf(out, "atan2 %016llx %016llx\n", static_cast<unsigned long long>(Bits(y)),
+                 static_cast<unsigned long long>(Bits(x)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +148,25 @@ int main(int argc, char** argv) {
           n[f].undecided);
       failed += n[f].wrong + n[f].loose != 0 ? 1 : 0;
     }
+  }
+  // ArcTan2 on pairs of random sign whose exponents lie within 20 of 0, as the
+  // benchmark's, and on ratios near 1.
+  for (int kind = 0; kind < 2; ++kind) {
+    TCount n;
+    for (long i = 0; i < count; ++i) {
+      const double y =
+          g.In(1, 2) * FromBits(static_cast<std::uint64_t>(1003 + g.Next() % 41) << 52);
+      const double x =
+          kind == 0 ? g.In(1, 2) * FromBits(static_cast<std::uint64_t>(1003 + g.Next() % 41) << 52)
+                    : y * g.In(0.5, 2);
+      CheckArcTan2(y, x, n, out);
+    }
+    std::printf(
+        "atan2 (%s): %ld pairs, %ld wrong, %ld off, worst %.4f of the margin, %ld to the "
+        "slow path, %ld undecided by quad\n",
+        kind == 0 ? "exponents -20 to 20" : "ratios 1/2 to 2", count, n.wrong, n.loose, n.worst,
+        n.slow, n.undecided);
+    failed += n.wrong + n.loose != 0 ? 1 : 0;
   }
   if (out != nullptr) std::fclose(out);
   return failed == 0 ? 0 : 1;
