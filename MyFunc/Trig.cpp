@@ -3,7 +3,7 @@
 // compiler and target writes the same bits.
 //
 // Each function first evaluates its result as a double-double whose relative error
-// stays below 2^-70, and returns it when both ends of that error interval round to
+// stays below 2^-69.5, and returns it when both ends of that error interval round to
 // the same double; that decides all but one call in 10,000 or so. The rest take a
 // slow path in wide fixed-point integer arithmetic (352 fraction bits), far closer
 // than any double's sine, cosine or arc tangent comes to a rounding boundary.
@@ -546,7 +546,7 @@ template <bool kSin, bool kCos, bool kStage, bool kLo, unsigned kQuadrant>
 VT_TRIG_INLINE void TableSinCos(double x, TDd r, double* s, double* c, detail::TTrigStage* stage) {
   const bool rNegative = SignBit(r.hi);
   const double a = std::fabs(r.hi);
-  const double dLo = kLo ? r.lo * std::copysign(1.0, r.hi) : 0;
+  const double dLo = kLo ? FromBits(Bits(r.lo) ^ (Bits(r.hi) & kSignBit)) : 0;
   const double jShifted = a * 512.0 + kShifter;
   const double* e = T::kSinCos[Bits(jShifted) & 0x3ff];
   const double d = a - (jShifted - kShifter) * (1.0 / 512);

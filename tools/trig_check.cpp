@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "MyFunc/MyFunc.h"
 #include "MyFunc/TrigStage.h"
@@ -27,22 +28,12 @@ double FromBits(std::uint64_t b) {
   return std::bit_cast<double>(b);
 }
 
-struct TRandom {
-  std::uint64_t state;
-  std::uint64_t Next() {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15u);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-    return z ^ (z >> 31);
-  }
-  // Uniform in [lo, hi), of random sign.
-  double In(double lo, double hi) {
-    const std::uint64_t r = Next();
-    const double u = static_cast<double>(r >> 11) * 0x1p-53;
-    const double v = lo + (hi - lo) * u;
-    return (r & 1) != 0 ? -v : v;
-  }
-};
+// Uniform in [lo, hi), of random sign.
+double In(std::mt19937_64& g, double lo, double hi) {
+  const std::uint64_t r = g();
+  const double v = lo + (hi - lo) * (static_cast<double>(r >> 11) * 0x1p-53);
+  return (r & 1) != 0 ? -v : v;
+}
 
 // The double nearest ref, unless ref lies too near a midpoint to tell.
 bool Nearest(TQuad ref, double& out) {
@@ -59,19 +50,17 @@ struct TCount {
   double worst = 0;  // the largest error / margin
 };
 
-void Check(bool cosine, double x, TCount& n, std::FILE* out) {
-  const TQuad ref = cosine ? cosq(x) : sinq(x);
-  const MyFunc::detail::TTrigStage st =
-      cosine ? MyFunc::detail::CosStage(x) : MyFunc::detail::SinStage(x);
-  const double got = cosine ? MyFunc::Cos(x) : MyFunc::Sin(x);
-  const char* name = cosine ? "cos" : "sin";
+// Counts what is wrong with one result; true where the call is a hard case: its
+// fast path leaves the rounding undecided, or the reference cannot decide it.
+bool Judge(const char* call, TQuad ref, const MyFunc::detail::TTrigStage& st, double got,
+           TCount& n) {
   bool hard = false;
   if (st.reached) {
     const TQuad value = fabsq(static_cast<TQuad>(st.hi) + st.lo);
     const double e = static_cast<double>(fabsq(value - fabsq(ref)) / (fabsq(ref) * st.bound));
     if (e > n.worst) n.worst = e;
     if (e > 0.25 && ++n.loose <= 20)
-      std::printf("%s(%a): fast path off by %.3f of its margin\n", name, x, e);
+      std::printf("%s: fast path off by %.3f of its margin\n", call, e);
     const double margin = st.bound * st.hi;
     if (st.hi + (st.lo + margin) != st.hi + (st.lo - margin)) {
       ++n.slow;
@@ -83,37 +72,26 @@ void Check(bool cosine, double x, TCount& n, std::FILE* out) {
     ++n.undecided;
     hard = true;
   } else if (Bits(got) != Bits(want) && ++n.wrong <= 20) {
-    std::printf("%s(%a) = %a, nearest %a\n", name, x, got, want);
+    std::printf("%s = %a, nearest %a\n", call, got, want);
   }
+  return hard;
+}
+
+void Check(bool cosine, double x, TCount& n, std::FILE* out) {
+  char call[64];
+  std::snprintf(call, sizeof call, "%s(%a)", cosine ? "cos" : "sin", x);
+  const bool hard = cosine ? Judge(call, cosq(x), MyFunc::detail::CosStage(x), MyFunc::Cos(x), n)
+                           : Judge(call, sinq(x), MyFunc::detail::SinStage(x), MyFunc::Sin(x), n);
   if (hard && out != nullptr)
-    std::fprintf(out, "%s %016llx\n", name, static_cast<unsigned long long>(Bits(x)));
+    std::fprintf(out, "%s %016llx\n", cosine ? "cos" : "sin",
+                 static_cast<unsigned long long>(Bits(x)));
 }
 
 void CheckArcTan2(double y, double x, TCount& n, std::FILE* out) {
-  const TQuad ref = atan2q(y, x);
-  const MyFunc::detail::TTrigStage st = MyFunc::detail::ArcTan2Stage(y, x);
-  const double got = MyFunc::ArcTan2(y, x);
-  bool hard = false;
-  if (st.reached) {
-    const TQuad value = fabsq(static_cast<TQuad>(st.hi) + st.lo);
-    const double e = static_cast<double>(fabsq(value - fabsq(ref)) / (fabsq(ref) * st.bound));
-    if (e > n.worst) n.worst = e;
-    if (e > 0.25 && ++n.loose <= 20)
-      std::printf("atan2(%a, %a): fast path off by %.3f of its margin\n", y, x, e);
-    const double margin = st.bound * st.hi;
-    if (st.hi + (st.lo + margin) != st.hi + (st.lo - margin)) {
-      ++n.slow;
-      hard = true;
-    }
-  }
-  double want;
-  if (!Nearest(ref, want)) {
-    ++n.undecided;
-    hard = true;
-  } else if (Bits(got) != Bits(want) && ++n.wrong <= 20) {
-    std::printf("atan2(%a, %a) = %a, nearest %a\n", y, x, got, want);
-  }
-  if (hard && out != nullptr)
+  char call[96];
+  std::snprintf(call, sizeof call, "atan2(%a, %a)", y, x);
+  if (Judge(call, atan2q(y, x), MyFunc::detail::ArcTan2Stage(y, x), MyFunc::ArcTan2(y, x), n) &&
+      out != nullptr)
     std::fprintf(out, "atan2 %016llx %016llx\n", static_cast<unsigned long long>(Bits(y)),
                  static_cast<unsigned long long>(Bits(x)));
 }
@@ -131,12 +109,12 @@ int main(int argc, char** argv) {
   const TRange ranges[] = {{0x1p-10, 0x1p-9}, {0x1p-9, 0.125}, {0.125, 0.5},
                            {0.5, 1.0},        {1.0, 2.0},      {2.0, 4.0},
                            {0.999, 1.001},    {1.999, 2.001},  {1.5707, 1.5709}};
-  TRandom g{7};
+  std::mt19937_64 g(7);
   int failed = 0;
   for (const TRange& r : ranges) {
     TCount n[2];
     for (long i = 0; i < count; ++i) {
-      const double x = g.In(r.lo, r.hi);
+      const double x = In(g, r.lo, r.hi);
       Check(false, x, n[0], out);
       Check(true, x, n[1], out);
     }
@@ -154,11 +132,10 @@ int main(int argc, char** argv) {
   for (int kind = 0; kind < 2; ++kind) {
     TCount n;
     for (long i = 0; i < count; ++i) {
-      const double y =
-          g.In(1, 2) * FromBits(static_cast<std::uint64_t>(1003 + g.Next() % 41) << 52);
+      const double y = In(g, 1, 2) * FromBits(static_cast<std::uint64_t>(1003 + g() % 41) << 52);
       const double x =
-          kind == 0 ? g.In(1, 2) * FromBits(static_cast<std::uint64_t>(1003 + g.Next() % 41) << 52)
-                    : y * g.In(0.5, 2);
+          kind == 0 ? In(g, 1, 2) * FromBits(static_cast<std::uint64_t>(1003 + g() % 41) << 52)
+                    : y * In(g, 0.5, 2);
       CheckArcTan2(y, x, n, out);
     }
     std::printf(
