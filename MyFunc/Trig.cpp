@@ -747,7 +747,9 @@ struct TOctant {
 };
 
 // Newton's iteration on sin a - t cos a = 0: with cos a as the inverse slope, each
-// step squares the error, from the fast path's 2^-70 to below 2^-300 in three.
+// step squares the error, from the fast path's 2^-69.5 to below 2^-300 in three.
+// The series give sin a and cos a once; each step then turns them by its own small
+// angle, whose sine and cosine take a few terms.
 double SlowArcTan(TParts n, TParts d, TDd start, TOctant oct) {
   const TWide t = WideQuotient(n, d);
   TWide a = WideOf(start.hi);
@@ -756,17 +758,50 @@ double SlowArcTan(TParts n, TParts d, TDd start, TOctant oct) {
   } else {
     Sub(a, WideOf(-start.lo));
   }
+  TWide s, c;
+  WideSinCos(a, s, c);
   for (int step = 0; step < 3; ++step) {
-    TWide s, c;
-    WideSinCos(a, s, c);
+    // a moves by delta = (t c - s) c, of either sign.
     const TWide tc = Mul(t, c);
-    if (Less(s, tc)) {
-      TWide g = tc;
-      Sub(g, s);
-      Add(a, Mul(g, c));
+    const bool up = Less(s, tc);
+    TWide g = up ? tc : s;
+    Sub(g, up ? s : tc);
+    const TWide delta = Mul(g, c);
+    if (up) {
+      Add(a, delta);
     } else {
-      Sub(s, tc);
-      Sub(a, Mul(s, c));
+      Sub(a, delta);
+    }
+    // |delta| < 2^-69 (a >= atan 2^-62 lies far above it): sin delta = delta -
+    // delta^3/6 + delta^5/120 and cos delta = 1 - delta^2/2 + delta^4/24 leave out
+    // less than 2^-400.
+    const TWide d2 = Mul(delta, delta);
+    TWide d3 = Mul(d2, delta);
+    DivSmall(d3, 6);
+    TWide d5 = Mul(d3, d2);
+    DivSmall(d5, 20);
+    TWide sinD = delta;
+    Sub(sinD, d3);
+    Add(sinD, d5);
+    TWide half = d2;
+    DivSmall(half, 2);
+    TWide d4 = Mul(d2, d2);
+    DivSmall(d4, 24);
+    TWide cosD = WideOne();
+    Sub(cosD, half);
+    Add(cosD, d4);
+    // sin(a +- |delta|) = s cos delta +- c sin |delta|, cos(a +- |delta|) =
+    // c cos delta -+ s sin |delta|.
+    const TWide cs = Mul(c, sinD);
+    const TWide ss = Mul(s, sinD);
+    s = Mul(s, cosD);
+    c = Mul(c, cosD);
+    if (up) {
+      Add(s, cs);
+      Sub(c, ss);
+    } else {
+      Sub(s, cs);
+      Add(c, ss);
     }
   }
   if (!oct.swapped && !oct.xNegative) return ToDouble(a);
