@@ -527,7 +527,8 @@ bool ReduceLarge(double x, TFastReduced& out) {
 // sin x and cos x from x = (kQuadrant + 4n) pi/2 + r, with the quadrant known where
 // it is written, so that no sign and no choice between sine and cosine waits for
 // the argument: |r| = c + d + dLo with c = j/512 nearest |r|, d = |r| - c exact (|r|
-// itself for j = 0, else a multiple of 2^-62 below 2^-10) and dLo, without kLo, zero. sin(c + d + dLo) is
+// itself for j = 0, else a multiple of 2^-62 below 2^-10) and dLo, without kLo,
+// zero. sin(c + d + dLo) is
 //   S + C (d + dLo) + S cosTail + C (sinTail - d^2 dLo / 2),  cosTail with - d dLo,
 // from the table's S = sin c and C = cos c (to 2^-105), and cos(c + d + dLo) the same
 // sum with S and C swapped and d, dLo negated, as the sine's series is odd and the
