@@ -3,11 +3,12 @@
 // compiler and target writes the same bits.
 //
 // Each function first evaluates its result as a double-double whose relative error
-// stays below 2^-70, and returns it when both ends of that error interval round to
+// stays below 2^-69.5, and returns it when both ends of that error interval round to
 // the same double; that decides all but one call in 10,000 or so. The rest take a
 // slow path in wide fixed-point integer arithmetic (352 fraction bits), far closer
 // than any double's sine, cosine or arc tangent comes to a rounding boundary.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -37,9 +38,11 @@ constexpr std::uint64_t kFractionMask = 0x000fffffffffffffu;
 constexpr std::uint64_t kHiddenBit = 0x0010000000000000u;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// The rounding tests' margins: a few times the fast paths' worst relative errors.
+// The rounding tests' margins: some three times the fast paths' worst relative
+// errors (below 2^-69.5, shown where each is computed), which leaves room for the
+// test's own rounding (2^-69 at most, see Decided).
 constexpr double kSinCosError = 0x1p-68;
-constexpr double kArcTanError = 0x1p-67;
+constexpr double kArcTanError = 0x1p-68;
 
 std::uint64_t Bits(double x) {
   return std::bit_cast<std::uint64_t>(x);
@@ -206,9 +209,11 @@ void Sub(TWide& a, const TWide& b) {
 }
 
 // The product, truncated to the fraction words; the integer part must fit one word.
+// A zero word of a adds nothing: the series' terms, as they shrink, skip their rows.
 TWide Mul(const TWide& a, const TWide& b) {
   std::uint32_t r[2 * kWords] = {};
   for (int i = 0; i < kWords; ++i) {
+    if (a.w[i] == 0) continue;
     std::uint64_t carry = 0;
     for (int j = 0; j < kWords; ++j) {
       carry += static_cast<std::uint64_t>(a.w[i]) * b.w[j] + r[i + j];
@@ -222,9 +227,13 @@ TWide Mul(const TWide& a, const TWide& b) {
   return p;
 }
 
+// The leading zero words, which a shrinking term has more of at each step, take no
+// division.
 void DivSmall(TWide& a, std::uint32_t d) {
+  int i = kWords - 1;
+  while (i >= 0 && a.w[i] == 0) --i;
   std::uint64_t rem = 0;
-  for (int i = kWords - 1; i >= 0; --i) {
+  for (; i >= 0; --i) {
     const std::uint64_t cur = (rem << 32) | a.w[i];
     a.w[i] = static_cast<std::uint32_t>(cur / d);
     rem = cur % d;
@@ -515,11 +524,71 @@ bool ReduceLarge(double x, TFastReduced& out) {
   return true;
 }
 
+// sin x and cos x from x = (kQuadrant + 4n) pi/2 + r, with the quadrant known where
+// it is written, so that no sign and no choice between sine and cosine waits for
+// the argument: |r| = c + d + dLo with c = j/512 nearest |r|, d = |r| - c exact (|r|
+// itself for j = 0, else a multiple of 2^-62 below 2^-10) and dLo, without kLo,
+// zero. sin(c + d + dLo) is
+//   S + C (d + dLo) + S cosTail + C (sinTail - d^2 dLo / 2),  cosTail with - d dLo,
+// from the table's S = sin c and C = cos c (to 2^-105), and cos(c + d + dLo) the same
+// sum with S and C swapped and d, dLo negated, as the sine's series is odd and the
+// cosine's even. The error, relative to the result (at least S/2 for the sine, C/2
+// for the cosine, with j >= 1; for j = 0, the sine's is about |r| itself):
+//  - C's rest after its 26-bit head: 2^-79 C, times d;
+//  - the head times d1 and d2 (26 bits each) is exact, and so is the first sum, as S
+//    lies at least 2^-10 above C d1 (j >= 1) or is zero;
+//  - cosTail, below 2^-21 and rounded three times: 2^-73, times S; sinTail, below
+//    2^-32, to 2^-82; the series cut after d^7 and d^6: below 2^-90; dLo's products,
+//    below 2^-20 dLo: 2^-72 dLo;
+//  - the rest, below 2^-25 of the result, rounded five times: 2^-76.
+// So below 2^-71.5 with r's own error: inside the quarter of kSinCosError the tests
+// hold it to.
+template <bool kSin, bool kCos, bool kStage, bool kLo, unsigned kQuadrant>
+VT_TRIG_INLINE void TableSinCos(double x, TDd r, double* s, double* c, detail::TTrigStage* stage) {
+  const bool rNegative = SignBit(r.hi);
+  const double a = std::fabs(r.hi);
+  const double dLo = kLo ? FromBits(Bits(r.lo) ^ (Bits(r.hi) & kSignBit)) : 0;
+  const double jShifted = a * 512.0 + kShifter;
+  const double* e = T::kSinCos[Bits(jShifted) & 0x3ff];
+  const double d = a - (jShifted - kShifter) * (1.0 / 512);
+  const double z = d * d;
+  const double sinTail = d * z * (-1.0 / 6 + z * (1.0 / 120 - z * (1.0 / 5040)));
+  double cosTail = -z * 0.5 + z * z * (1.0 / 24 - z * (1.0 / 720));
+  double sinPart = sinTail;
+  if constexpr (kLo) {
+    cosTail -= d * dLo;
+    sinPart = (dLo + sinTail) - 0.5 * z * dLo;
+  }
+  double d1, d2;
+  Split(d, d1, d2);
+  auto result = [&](bool cosine) {
+    const TQuadrant q = Quadrant(kQuadrant, cosine, rNegative, SignBit(x));
+    // u = 0: the sine's sum, u = 4: the cosine's (with -d).
+    const int u = q.useCos ? 4 : 0;
+    const double unit = q.useCos ? -1.0 : 1.0;
+    const double main = e[u];
+    const TDd h = FastTwoSum(main, e[6 - u] * (unit * d1));
+    const double lo = (e[6 - u] * (unit * d2) +
+                       ((e[7 - u] * (unit * d) + e[4 - u] * (unit * sinPart)) + main * cosTail)) +
+                      (e[u + 1] + h.lo);
+    if constexpr (kStage) {
+      *stage = {h.hi, lo, kSinCosError, true};
+      return 0.0;
+    }
+    double out;
+    if (!Decided({h.hi, lo}, kSinCosError, out)) return SlowSinCos(x, cosine);
+    return WithSign(out, q.negative);
+  };
+  if constexpr (kSin) *s = result(false);
+  if constexpr (kCos) *c = result(true);
+}
+
 // The sine into *s and the cosine into *c, each when asked for; the tree wants
 // both of one angle, which share the reduction and the series. With kStage, the
 // fast path's value of the one asked for goes to *stage instead, untested.
 template <bool kSin, bool kCos, bool kStage = false>
-void SinCosInto(double x, double* s, double* c, detail::TTrigStage* stage = nullptr) {
+VT_TRIG_INLINE void SinCosInto(double x, double* s, double* c,
+                               detail::TTrigStage* stage = nullptr) {
   // The fast path for small x works on x itself and compares rather than takes |x|:
   // both stay in the floating-point registers.
   TFastReduced red;
@@ -562,6 +631,19 @@ void SinCosInto(double x, double* s, double* c, detail::TTrigStage* stage = null
         if (!tiny) *s = near(false);
       }
       if constexpr (kCos) *c = near(true);
+      return;
+    }
+    if (x * x < 1.0) {
+      // 2^-9 <= |x| < 1: no reduction, |x| itself on the table (which runs to 1).
+      TableSinCos<kSin, kCos, kStage, false, 0>(x, {std::fabs(x), 0}, s, c, stage);
+      return;
+    }
+    if (x * x < 4.0) {
+      // 1 <= |x| < 2: |x| - pi/2, of either sign, is r. |x| minus the first part of
+      // pi/2 is exact (the two lie within a factor of 2), the rest's two parts leave
+      // 2^-140 out, and no double lies within 2^-54 of pi/2: r is good to 2^-86.
+      const TDd t = TwoSum(std::fabs(x) - T::kPiOver2Parts[0], -T::kPiOver2RestHi);
+      TableSinCos<kSin, kCos, kStage, true, 1>(x, {t.hi, t.lo - T::kPiOver2RestLo}, s, c, stage);
       return;
     }
     red = ReduceSmall(x);
@@ -666,7 +748,9 @@ struct TOctant {
 };
 
 // Newton's iteration on sin a - t cos a = 0: with cos a as the inverse slope, each
-// step squares the error, from the fast path's 2^-70 to below 2^-300 in three.
+// step squares the error, from the fast path's 2^-69.5 to below 2^-300 in three.
+// The series give sin a and cos a once; each step then turns them by its own small
+// angle, whose sine and cosine take a few terms.
 double SlowArcTan(TParts n, TParts d, TDd start, TOctant oct) {
   const TWide t = WideQuotient(n, d);
   TWide a = WideOf(start.hi);
@@ -675,17 +759,50 @@ double SlowArcTan(TParts n, TParts d, TDd start, TOctant oct) {
   } else {
     Sub(a, WideOf(-start.lo));
   }
+  TWide s, c;
+  WideSinCos(a, s, c);
   for (int step = 0; step < 3; ++step) {
-    TWide s, c;
-    WideSinCos(a, s, c);
+    // a moves by delta = (t c - s) c, of either sign.
     const TWide tc = Mul(t, c);
-    if (Less(s, tc)) {
-      TWide g = tc;
-      Sub(g, s);
-      Add(a, Mul(g, c));
+    const bool up = Less(s, tc);
+    TWide g = up ? tc : s;
+    Sub(g, up ? s : tc);
+    const TWide delta = Mul(g, c);
+    if (up) {
+      Add(a, delta);
     } else {
-      Sub(s, tc);
-      Sub(a, Mul(s, c));
+      Sub(a, delta);
+    }
+    // |delta| < 2^-69 (a >= atan 2^-62 lies far above it): sin delta = delta -
+    // delta^3/6 + delta^5/120 and cos delta = 1 - delta^2/2 + delta^4/24 leave out
+    // less than 2^-400.
+    const TWide d2 = Mul(delta, delta);
+    TWide d3 = Mul(d2, delta);
+    DivSmall(d3, 6);
+    TWide d5 = Mul(d3, d2);
+    DivSmall(d5, 20);
+    TWide sinD = delta;
+    Sub(sinD, d3);
+    Add(sinD, d5);
+    TWide half = d2;
+    DivSmall(half, 2);
+    TWide d4 = Mul(d2, d2);
+    DivSmall(d4, 24);
+    TWide cosD = WideOne();
+    Sub(cosD, half);
+    Add(cosD, d4);
+    // sin(a +- |delta|) = s cos delta +- c sin |delta|, cos(a +- |delta|) =
+    // c cos delta -+ s sin |delta|.
+    const TWide cs = Mul(c, sinD);
+    const TWide ss = Mul(s, sinD);
+    s = Mul(s, cosD);
+    c = Mul(c, cosD);
+    if (up) {
+      Add(s, cs);
+      Sub(c, ss);
+    } else {
+      Sub(s, cs);
+      Add(c, ss);
     }
   }
   if (!oct.swapped && !oct.xNegative) return ToDouble(a);
@@ -721,6 +838,16 @@ double ArcTanPositive(double ay, double ax, bool xNegative, detail::TTrigStage* 
     sn = Compose(n.m, et - 52);
     sd = Compose(d.m, -52);
   }
+  // The error, relative to atan t (which every octant's result is at least, and
+  // at least s and 2^-9, the table's c being 0 or from 2^-8 up):
+  //  - th + tl: tl to 2^-52, 2^-105 t; 1 + t c (den.hi + denLo) to 2^-105;
+  //  - sh + sl: the remainders num - sh den.hi and sn - th sd are exact, and sl,
+  //    below 2^-52 s, takes 2^-51.5 from the reciprocal and denLo: 2^-103.5 s;
+  //  - tail, below 2^-19.6 s, rounded four times and -1/3 off by 2^-53.4: 2^-70.3 s;
+  //    the series cut after s^9: 2^-93 s;
+  //  - the three sums after the exact FastTwoSum, below 2^-19.5 s: 2^-72.6 s each;
+  //    atan c, pi/2 and pi: 2^-106;
+  // so below 2^-69.6 (the largest seen on millions of pairs: 2^-70.7).
   // t = n/d as th + tl.
   // The low words only need a relative error of 2^-52: they take a reciprocal
   // computed beside the quotient, not a second division after it.

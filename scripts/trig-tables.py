@@ -160,13 +160,17 @@ def write_header():
         hi, lo = split_dd(v)
         w("inline constexpr double %sHi = %s;" % (name, hexd(hi)))
         w("inline constexpr double %sLo = %s;" % (name, hexd(lo)))
+    rest_hi, rest_lo = split_dd(PI / 2 - mpf(cody_waite_parts(PI / 2, 5, 33)[0]))
+    w("// pi/2 - kPiOver2Parts[0] as hi + lo.")
+    w("inline constexpr double kPiOver2RestHi = %s;" % hexd(rest_hi))
+    w("inline constexpr double kPiOver2RestLo = %s;" % hexd(rest_lo))
     w("inline constexpr double kTwoOverPi = %s;" % hexd(nearest(2 / PI)))
     w("inline constexpr double kPiOver4 = %s;" % hexd(nearest(PI / 4)))
     w("inline constexpr double kThreePiOver4 = %s;" % hexd(nearest(3 * PI / 4)))
     w("")
-    n = 404
-    w("// For j = 0 .. %d (past pi/4): sin(j/512) as hi + lo and as a 26-bit head plus" % (n - 1))
-    w("// the rest (a head times a 26-bit number is exact), then the same of cos(j/512).")
+    n = 513
+    w("// For j = 0 .. %d (to 1, past pi/4): sin(j/512) as hi + lo and as a 26-bit head" % (n - 1))
+    w("// plus the rest (a head times a 26-bit number is exact), then the same of cos(j/512).")
     w("alignas(64) inline constexpr double kSinCos[%d][8] = {" % n)
     for j in range(n):
         c = mpf(j) / 512

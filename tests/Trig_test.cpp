@@ -274,6 +274,27 @@ TArgs Seams() {
   return out;
 }
 
+// Where the paths without a general reduction meet each other and the reduction
+// (2^-9, 1, 2, of both signs), the seams of the table past pi/4, which only |x| < 1
+// reaches, and those about pi/2 on [1, 2), where |x| - pi/2 is the reduced argument.
+TArgs ShortPathBounds() {
+  TArgs out;
+  for (double bound : {0x1p-9, 1.0, 2.0})
+    for (int s = -16; s <= 16; ++s) {
+      out.Add(Away(bound, s));
+      out.Add(-Away(bound, s));
+    }
+  for (int j = 400; j < 513; ++j)
+    for (int s = -4; s <= 4; ++s) out.Add(Away((j + 0.5) / 512, s));
+  for (int j = 0; j < 220; ++j)
+    for (int s = -4; s <= 4; ++s) {
+      out.Add(Away(kPi / 2 + (j + 0.5) / 512, s));
+      out.Add(-Away(kPi / 2 - (j + 0.5) / 512, s));
+    }
+  for (int s = -8; s <= 8; ++s) out.Add(Away(kPi / 2, s));
+  return out;
+}
+
 TArgs ArcTanSeams() {
   TArgs out;
   for (int j = 0; j < 256; ++j)
@@ -453,6 +474,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TSet{"CosNearQuarterPi", TFn::Cos, NearQuarterPis, 0x92394cb395b67f09u},
                     TSet{"SinSeams", TFn::Sin, Seams, 0xb6764339e2c67e36u},
                     TSet{"CosSeams", TFn::Cos, Seams, 0x5e2221cf38c32a7u},
+                    TSet{"SinShortPathBounds", TFn::Sin, ShortPathBounds, 0xcc6042f87c5f4dfeu},
+                    TSet{"CosShortPathBounds", TFn::Cos, ShortPathBounds, 0xa634aecc318cdf49u},
                     TSet{"SinEdges", TFn::Sin, EdgesAndHuge, 0xf0ff837a79dd9119u},
                     TSet{"CosEdges", TFn::Cos, EdgesAndHuge, 0xadf1f321545feefdu},
                     TSet{"SinHuge", TFn::Sin, HugeArguments, 0x88e678119dc10460u},
