@@ -276,7 +276,6 @@ class TJwwOutBuffer {
     char* Bytes;
     std::size_t Size;
     char* Used;  // the end of its lines, once a later block has begun
-    bool Paged;  // a run of pages, or else from the heap
   };
 
   TJwwList<TJwwOutLine> Lines;

@@ -99,6 +99,15 @@ bool Owns(const T& record) noexcept {
 
 }  // namespace JwwOwned
 
+// Room for one more entry of a table of blocks, which then grows by half, so that the
+// append after it cannot fail: reserve(size + 1) would move the whole table at every
+// block, n^2 / 2000 copies for n entries.
+template <class E>
+void ReserveOneMore(std::vector<E>& v) {
+  if (v.size() < v.capacity()) return;
+  v.reserve(v.size() + v.size() / 2 + 16);
+}
+
 template <class T>
 struct TJwwListStore {
   using TList = TJwwList<T>;
@@ -207,14 +216,6 @@ struct TJwwListStore {
     l.spare_ = static_cast<T*>(TakeJwwPages(kRunBytes));
     l.spareBlocks_ = kRunBlocks;
     l.runs_.push_back({l.spare_, kRunBytes});
-  }
-
-  // Room for one more entry of a table, which then grows by half: reserve(size + 1) would
-  // move the whole table at every block, n^2 / 2000 copies for n entries.
-  template <class E>
-  static void ReserveOneMore(std::vector<E>& v) {
-    if (v.size() < v.capacity()) return;
-    v.reserve(v.size() + v.size() / 2 + 16);
   }
 };
 

@@ -84,17 +84,22 @@ constexpr std::size_t kHeapByteBlock = 64 * 1024;
 constexpr std::size_t kHeapBlocks = 4;
 constexpr std::size_t kByteRun = kJwwPageRunAlign;
 
+// The first kHeapBlocks blocks come from the heap, the later ones are runs of pages.
+constexpr bool IsPagedBlock(std::size_t index) noexcept {
+  return index >= kHeapBlocks;
+}
+
 char* ReserveOutLine(std::size_t room) {
   TJwwOutBuffer& b = OutLines;
   const std::size_t need = room + kLineEnd.size();
   if (static_cast<std::size_t>(b.End - b.Free) < need) {
-    const bool paged = b.ByteBlocks.size() >= kHeapBlocks;
+    const bool paged = IsPagedBlock(b.ByteBlocks.size());
     const std::size_t size = std::max(need, paged ? kByteRun : kHeapByteBlock);
-    b.ByteBlocks.reserve(b.ByteBlocks.size() + 1);
+    ReserveOneMore(b.ByteBlocks);
     // Every byte is written before it is read: no zero-fill.
     char* const begin =
         paged ? static_cast<char*>(TakeJwwPages(size)) : static_cast<char*>(::operator new(size));
-    b.ByteBlocks.push_back({begin, size, begin, paged});
+    b.ByteBlocks.push_back({begin, size, begin});
     if (b.ByteBlocks.size() > 1) b.ByteBlocks[b.ByteBlocks.size() - 2].Used = b.Free;
     b.Free = begin;
     b.End = b.Free + size;
@@ -121,8 +126,9 @@ void AddOutLine(std::string_view text) {
 
 void TJwwOutBuffer::Release() noexcept {
   ReleaseList(Lines);
-  for (const TByteBlock& block : ByteBlocks) {
-    if (block.Paged) {
+  for (std::size_t i = 0; i < ByteBlocks.size(); ++i) {
+    const TByteBlock& block = ByteBlocks[i];
+    if (IsPagedBlock(i)) {
       GiveBackJwwPages(block.Bytes, block.Size, block.Size == kByteRun);
     } else {
       ::operator delete(block.Bytes);
