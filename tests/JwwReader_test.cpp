@@ -651,14 +651,7 @@ TEST_F(JwwLoad, FileInUse) {
     HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    HANDLE closer = letsGo ? CreateThread(nullptr, 0, CloseLater, other, 0, nullptr) : nullptr;
-    const TJwwLoadResult result = ReadJwwFile(path);
-    if (closer != nullptr) {
-      WaitForSingleObject(closer, INFINITE);
-      CloseHandle(closer);
-    } else {
-      CloseHandle(other);
-    }
+    const TJwwLoadResult result = WhileHeld(other, letsGo, [&] { return ReadJwwFile(path); });
     if (letsGo) {
       EXPECT_EQ(result, TJwwLoadResult::Loaded);
       EXPECT_EQ(HpPoints[2].Y, 40.0);

@@ -602,16 +602,8 @@ TEST_F(JwwWriterTest, RefusedReplace) {
     HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, c.Share, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    HANDLE closer = nullptr;
-    if (c.LetsGo) closer = CreateThread(nullptr, 0, CloseLater, other, 0, nullptr);
     FillBuffer({"lg0"});
-    const TJwwSaveResult saved = WriteJwwFile(path);
-    if (closer != nullptr) {
-      WaitForSingleObject(closer, INFINITE);
-      CloseHandle(closer);
-    } else {
-      CloseHandle(other);
-    }
+    const TJwwSaveResult saved = WhileHeld(other, c.LetsGo, [&] { return WriteJwwFile(path); });
     EXPECT_EQ(saved, c.Result);
     EXPECT_EQ(ReadBytes(path), c.After);
     EXPECT_EQ(Names(dir_), Listing{"JWC_TEMP.TXT"});
