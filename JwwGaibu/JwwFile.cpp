@@ -14,6 +14,19 @@
 
 namespace JwwGaibu {
 
+namespace {
+
+// A fault of a write as its writer tells it: nothing there, or a name taken, is no
+// cause a person can act on once writing has begun; either, or no fault recorded at
+// all, is a failure.
+TJwwFault WriteFault(TJwwFault fault) noexcept {
+  const bool told =
+      fault != TJwwFault::None && fault != TJwwFault::NoFile && fault != TJwwFault::Exists;
+  return told ? fault : TJwwFault::Failed;
+}
+
+}  // namespace
+
 TJwwFile::TJwwFile(TJwwFile&& other) noexcept
     : handle_(std::exchange(other.handle_, kNone)),
       block_(std::move(other.block_)),
@@ -39,9 +52,7 @@ TJwwFile::~TJwwFile() {
 // Called at once after the failing call: the first failure is the one that counts.
 void TJwwFile::Fail() noexcept {
   if (fault_ != TJwwFault::None) return;
-  fault_ = JwwFileOs::LastFault();
-  if (fault_ == TJwwFault::None || fault_ == TJwwFault::NoFile || fault_ == TJwwFault::Exists)
-    fault_ = TJwwFault::Failed;
+  fault_ = WriteFault(JwwFileOs::LastFault());
 }
 
 void TJwwFile::Put(std::string_view bytes) noexcept {
@@ -227,7 +238,7 @@ TJwwFault ReplaceJwwFile(const std::filesystem::path& path,
     // Only the names can run out of storage here, before a temporary file exists.
     fault = TJwwFault::Failed;
   }
-  if (fault == TJwwFault::NoFile || fault == TJwwFault::Exists) fault = TJwwFault::Failed;
+  fault = WriteFault(fault);
   if (role == TJwwFileRole::Handover && JwwFileOs::PathKind(path) == TPathKind::Regular) {
     JwwFileOs::Remove(path);
   }
