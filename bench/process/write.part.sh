@@ -33,7 +33,14 @@ awk 'BEGIN {
 }' >"$work/host.txt"
 tree=(123.456 78.9 181.2 240.1 15 25 0.72)
 
-fresh_host() { cp "$work/host.txt" "$work/run/JWC_TEMP.TXT"; }
+# Before every timed run each side finds the same file to replace, the host's as the
+# host leaves it: a replace frees the old file's blocks, which costs more the larger
+# the file (on a file system mounted with discard, a wait for the disk), so neither
+# side replaces its own last output.
+fresh_host() {
+  local d
+  for d in run anchor writer; do cp "$work/host.txt" "$work/$d/JWC_TEMP.TXT"; done
+}
 
 # The first run stores the typed parameters; every timed run finds them stored.
 fresh_host
@@ -43,7 +50,7 @@ lines=$(wc -l <"$work/run/JWC_TEMP.TXT")
 
 subject=("$writer" "$work/writer/JWC_TEMP.TXT" "${tree[@]}")
 competitor=("$anchor" "$work/anchor/JWC_TEMP.TXT" "${tree[@]}")
-vt_pairs subject competitor
+vt_pairs subject competitor fresh_host
 vt_ratio writer "$VT_WALL"
 echo "info: writer ms: $(vt_each A "$VT_WALL" 1000 %.2f), anchor $(vt_each B "$VT_WALL" 1000 %.2f)"
 subject=("$headless" "$work/run" 15 25 0.72)
