@@ -9,9 +9,9 @@
 # (default 7). The generated files go to DATA (default BUILD/process-data), made once
 # and kept for the next call; about 3 GB. CORE (taskset's list; default the last two
 # processors) is what the measured processes are pinned to: two, since the tool's load
-# has a second thread that makes fresh memory ready, and a user's machine has them. Every part bench/process/*.part.sh is run in turn
-# with BUILD, DATA and ROUNDS set, and prints its lines "ratio: <name> <median>
-# (<min>–<max>)".
+# has a second thread that makes fresh memory ready, and a user's machine has them.
+# Every part bench/process/*.part.sh is run in turn with BUILD, DATA and ROUNDS set,
+# and prints its lines "ratio: <name> <median> (<min>–<max>)".
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
