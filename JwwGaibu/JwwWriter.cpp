@@ -99,7 +99,7 @@ char* ReserveOutLine(std::size_t room) {
     // Every byte is written before it is read: no zero-fill.
     char* const begin =
         paged ? static_cast<char*>(TakeJwwPages(size)) : static_cast<char*>(::operator new(size));
-    b.ByteBlocks.push_back({begin, size, begin});
+    b.ByteBlocks.push_back({begin, size, begin, b.Count()});
     if (b.ByteBlocks.size() > 1) b.ByteBlocks[b.ByteBlocks.size() - 2].Used = b.Free;
     b.Free = begin;
     b.End = b.Free + size;
@@ -111,7 +111,7 @@ void CommitOutLine(const char* end) {
   TJwwOutBuffer& b = OutLines;
   // The cut is by bytes: a double-byte character split at byte 255 loses its tail.
   const std::size_t length = std::min(static_cast<std::size_t>(end - b.Free), kMaxLine);
-  AddToFill(b.Lines).Text = std::string_view(b.Free, length);
+  AddToFill(b.Sizes) = static_cast<std::uint8_t>(length);
   b.QuoteEnds += length != 0 && b.Free[length - 1] == '"' ? 1 : 0;
   std::memcpy(b.Free + length, kLineEnd.data(), kLineEnd.size());
   b.Free += length + kLineEnd.size();
@@ -124,8 +124,30 @@ void AddOutLine(std::string_view text) {
   CommitOutLine(p + length);
 }
 
+void TJwwOutBuffer::MakeEntries() const noexcept {
+  // A line's bytes follow the last one's and its CR LF, unless a later block begins
+  // with it; blocks that a reserve began but no line went into begin with the same.
+  for (std::int32_t i = Lines.Count(); i < Count(); ++i) {
+    const char* text;
+    if (EntryBlock + 1 < ByteBlocks.size() && ByteBlocks[EntryBlock + 1].FirstLine <= i) {
+      do {
+        ++EntryBlock;
+      } while (EntryBlock + 1 < ByteBlocks.size() && ByteBlocks[EntryBlock + 1].FirstLine <= i);
+      text = ByteBlocks[EntryBlock].Bytes;
+    } else if (i == 0) {
+      text = ByteBlocks[0].Bytes;
+    } else {
+      const std::string_view last = Lines[i - 1].Text;
+      text = last.data() + last.size() + kLineEnd.size();
+    }
+    AddToFill(Lines).Text = std::string_view(text, Sizes[i]);
+  }
+}
+
 void TJwwOutBuffer::Release() noexcept {
+  ReleaseList(Sizes);
   ReleaseList(Lines);
+  EntryBlock = 0;
   for (std::size_t i = 0; i < ByteBlocks.size(); ++i) {
     const TByteBlock& block = ByteBlocks[i];
     if (IsPagedBlock(i)) {
@@ -138,6 +160,9 @@ void TJwwOutBuffer::Release() noexcept {
   Free = nullptr;
   End = nullptr;
   QuoteEnds = 0;
+  // Their texts lay in the blocks just given back.
+  LastStart.X = kNoPoint;
+  for (TPointText& e : PointEnds) e.X = kNoPoint;
 }
 
 // The host finds the whole new file, or no file when it cannot be written: never a

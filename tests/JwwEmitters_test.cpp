@@ -2,15 +2,20 @@
 // each sequence of calls appends, starting from ResetOutAttr.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "JwwGaibu/JwwGaibu.h"
+#include "MyFunc/MyFunc.h"
 
 using namespace JwwGaibu;
 
@@ -225,6 +230,86 @@ TEST(JwwEmitters, NeedFlagsAndCurrentValues) {
   OutLine(0, 0, 0, 0);
   EXPECT_EQ(CurAttr.Lc, before.Lc);
   EXPECT_TRUE(NeedLt) << "a line element leaves the attributes alone";
+  FreeJwwData();
+}
+
+// A segment's start is often a point an earlier segment started or ended at, and its
+// text is then copied rather than made again: every line still reads as its four
+// numbers' own texts. Segments between points of a small pool share their points in
+// every way (the last start, an end long ago, ends whose slots a later point took),
+// with signed zeros and nearby doubles among them.
+TEST(JwwEmitters, SharedPointsKeepTheirOwnText) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                std::nextafter(1.0, 2.0),
+                                -1234.56789012345,
+                                1e-300,
+                                123456789012345678.0,
+                                0.1 + 0.2};
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> coordinate(-5000.0, 5000.0);
+  while (values.size() < 40) values.push_back(coordinate(random));
+  // Most points share one coordinate with many others, so that a point often meets one
+  // it is not that differs in the other coordinate only.
+  std::vector<std::pair<double, double>> points;
+  for (int i = 0; i < 700; ++i) {
+    const double few = values[static_cast<std::size_t>(i % 2)];
+    const double any = i % 3 == 0 ? values[random() % values.size()] : coordinate(random);
+    points.emplace_back(i % 3 == 1 ? few : any, i % 3 == 2 ? few : any);
+  }
+  ResetJwwData();
+  std::vector<std::string> expected;
+  std::vector<std::size_t> ends = {0};
+  std::size_t start = 0;
+  for (int i = 0; i < 20000; ++i) {
+    // From the last start, the last end, an end of the last 300 lines, or anywhere.
+    switch (random() % 4) {
+      case 0:
+        break;
+      case 1:
+        start = ends.back();
+        break;
+      case 2:
+        start = ends[ends.size() - 1 - random() % std::min<std::size_t>(ends.size(), 300)];
+        break;
+      default:
+        start = random() % points.size();
+    }
+    ends.push_back(random() % points.size());
+    const auto [x1, y1] = points[start];
+    const auto [x2, y2] = points[ends.back()];
+    if (i % 997 == 0) {
+      AddOutLine("lc1");  // other lines between the segments
+      expected.emplace_back("lc1");
+    }
+    OutLine(x1, y1, x2, y2);
+    if (std::fabs(x2 - x1) >= 1e-8 || std::fabs(y2 - y1) >= 1e-8) {
+      expected.push_back(MyFunc::FloatText(x1) + ' ' + MyFunc::FloatText(y1) + ' ' +
+                         MyFunc::FloatText(x2) + ' ' + MyFunc::FloatText(y2));
+    }
+  }
+  const std::vector<std::string> lines = BufferedLines();
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << "line " << i;
+  FreeJwwData();
+}
+
+// The texts of points lie in the buffer's blocks: once it is released, none of them is
+// copied, whatever now lies where they were.
+TEST(JwwEmitters, ReleasedBufferLendsNoPointText) {
+  for (const bool free : {false, true}) {
+    ResetJwwData();
+    OutLine(1.5, 2.5, 3.25, 4.125);
+    if (free) FreeJwwData();
+    ResetJwwData();
+    AddOutLine(std::string(200, 'z'));  // likely where the old block's bytes were
+    OutLine(3.25, 4.125, 1.5, 2.5);     // starts at the old line's end and start
+    OutLine(1.5, 2.5, 7, 8);
+    EXPECT_EQ(Joined(BufferedLines()),
+              "[" + std::string(200, 'z') + "][3.25 4.125 1.5 2.5][1.5 2.5 7 8]")
+        << (free ? "after FreeJwwData" : "after ResetJwwData");
+  }
   FreeJwwData();
 }
 

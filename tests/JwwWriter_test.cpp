@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -196,6 +197,40 @@ TEST_F(JwwWriterTest, LinesWrittenInPlaceKeepTheirBytes) {
     ASSERT_EQ(OutLines[i].Text, expected[static_cast<std::size_t>(i)]) << "line " << i;
     file += expected[static_cast<std::size_t>(i)] + "\r\n";
   }
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  ASSERT_TRUE(SaveJwwFile(path));
+  EXPECT_TRUE(ReadBytes(path) == file);
+}
+
+// A line's entry is made when it is first read, from the lengths and the blocks: lines
+// read while others are still added, in every block, also after a reserve that began a
+// block and put no line into it (its room was too small for the next), read as they
+// were added, and the file holds them all.
+TEST_F(JwwWriterTest, LinesReadWhileAddingKeepTheirBytes) {
+  std::vector<std::string> expected;
+  std::string file;
+  auto add = [&](std::string line) {
+    AddOutLine(line);
+    file += line + "\r\n";
+    expected.push_back(std::move(line));
+  };
+  for (int i = 0; i < 9000; ++i) {
+    add(std::to_string(i) + std::string(static_cast<std::size_t>(i * 53 % 200), 'x'));
+    if (i % 1500 == 700) {
+      ReserveOutLine(60 * 1024);  // a block of its own, left without a line
+      ReserveOutLine(3 * 1024 * 1024);
+    }
+    if (i % 1234 == 0 || i % 1500 == 701) {
+      const std::int32_t read = i % 3 == 0 ? i : i / 2;
+      ASSERT_EQ(OutLines[read].Text, expected[static_cast<std::size_t>(read)]) << "line " << read;
+    }
+  }
+  ASSERT_EQ(OutLines.Count(), 9000);
+  const TJwwOutLine* first = &OutLines[0];
+  for (std::int32_t i = 0; i < OutLines.Count(); ++i) {
+    ASSERT_EQ(OutLines[i].Text, expected[static_cast<std::size_t>(i)]) << "line " << i;
+  }
+  EXPECT_EQ(&OutLines[0], first);
   const fs::path path = dir_ / "JWC_TEMP.TXT";
   ASSERT_TRUE(SaveJwwFile(path));
   EXPECT_TRUE(ReadBytes(path) == file);
