@@ -85,7 +85,7 @@ struct TJwwPointTexts {
   static TPointText& End(std::uint64_t x, std::uint64_t y) noexcept {
     constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;
     const std::uint64_t h = (x ^ std::rotl(y * kMix, 29)) * kMix;
-    return OutLines.PointEnds[h >> (64 - 8)];
+    return OutLines.PointEnds[static_cast<std::size_t>(h >> (64 - 8))];
   }
   static_assert(TJwwOutBuffer::kPointTexts == 256);
 

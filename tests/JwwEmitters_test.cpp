@@ -250,12 +250,13 @@ TEST(JwwEmitters, SharedPointsKeepTheirOwnText) {
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> coordinate(-5000.0, 5000.0);
   while (values.size() < 40) values.push_back(coordinate(random));
+  auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   // Most points share one coordinate with many others, so that a point often meets one
   // it is not that differs in the other coordinate only.
   std::vector<std::pair<double, double>> points;
   for (int i = 0; i < 700; ++i) {
     const double few = values[static_cast<std::size_t>(i % 2)];
-    const double any = i % 3 == 0 ? values[random() % values.size()] : coordinate(random);
+    const double any = i % 3 == 0 ? values[pick(values.size())] : coordinate(random);
     points.emplace_back(i % 3 == 1 ? few : any, i % 3 == 2 ? few : any);
   }
   ResetJwwData();
@@ -264,19 +265,19 @@ TEST(JwwEmitters, SharedPointsKeepTheirOwnText) {
   std::size_t start = 0;
   for (int i = 0; i < 20000; ++i) {
     // From the last start, the last end, an end of the last 300 lines, or anywhere.
-    switch (random() % 4) {
+    switch (pick(4)) {
       case 0:
         break;
       case 1:
         start = ends.back();
         break;
       case 2:
-        start = ends[ends.size() - 1 - random() % std::min<std::size_t>(ends.size(), 300)];
+        start = ends[ends.size() - 1 - pick(std::min<std::size_t>(ends.size(), 300))];
         break;
       default:
-        start = random() % points.size();
+        start = pick(points.size());
     }
-    ends.push_back(random() % points.size());
+    ends.push_back(pick(points.size()));
     const auto [x1, y1] = points[start];
     const auto [x2, y2] = points[ends.back()];
     if (i % 997 == 0) {
