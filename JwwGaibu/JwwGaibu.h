@@ -265,8 +265,9 @@ class TJwwOutBuffer {
   std::int32_t Count() const noexcept { return Sizes.Count(); }
   std::int32_t Capacity() const noexcept { return Sizes.Capacity(); }
   // Line i, for 0 <= i < Count(); not checked. The entry stays where it is, and valid,
-  // until the buffer is released. Not to be called from two threads at once.
-  const TJwwOutLine& operator[](std::int32_t i) const noexcept {
+  // until the buffer is released. Making entries may throw std::bad_alloc; not to be
+  // called from two threads at once.
+  const TJwwOutLine& operator[](std::int32_t i) const {
     if (i >= Lines.Count()) MakeEntries();
     return Lines[i];
   }
@@ -287,8 +288,15 @@ class TJwwOutBuffer {
     std::int32_t FirstLine;  // the line its bytes begin with, when it holds any
   };
 
+  // Where the lines' bytes lie, line after line from the first.
+  struct TLineCursor {
+    std::size_t Block = 0;
+    const char* Next = nullptr;  // just past the last line's CR LF; null before the first
+  };
+  // Line i's text, for the line after the cursor's last one; moves the cursor on.
+  std::string_view NextLine(TLineCursor& cursor, std::int32_t i) const noexcept;
   // Makes the entries of the lines that have none yet.
-  void MakeEntries() const noexcept;
+  void MakeEntries() const;
 
   // The text "x y" of a point OutLine wrote, where it lies among the lines' bytes, by
   // the bits of its coordinates; X holds a NaN's bits while the entry is empty.
@@ -302,7 +310,7 @@ class TJwwOutBuffer {
 
   TJwwList<std::uint8_t> Sizes;         // each line's length
   mutable TJwwList<TJwwOutLine> Lines;  // the first lines' entries
-  mutable std::size_t EntryBlock = 0;   // the byte block of the next line without one
+  mutable TLineCursor Entries;          // at the last line with an entry
   std::vector<TByteBlock> ByteBlocks;
   char* Free = nullptr;        // where the next line's bytes go, in the last byte block
   char* End = nullptr;         // the end of the last byte block

@@ -24,6 +24,14 @@ struct TJwwOutWriter {
     }
     return true;
   }
+
+  // f(text) for every line in order, walked where the lines lie: no entry is made, so
+  // writing needs no memory.
+  template <class F>
+  static void WalkLines(F&& f) noexcept {
+    TJwwOutBuffer::TLineCursor cursor;
+    for (std::int32_t i = 0; i < OutLines.Count(); ++i) f(OutLines.NextLine(cursor, i));
+  }
 };
 
 namespace {
@@ -43,16 +51,15 @@ constexpr std::string_view kLineEnd = "\r\n";
 // The host reads everything after a double quote as one token, so a line ending in
 // one takes the next buffered line as its tail: both become one line of the file.
 void WriteLines(TJwwFile& file) noexcept {
-  const std::int32_t count = OutLines.Count();
-  if (count == 0) {
+  if (OutLines.Count() == 0) {
     file.Put("hq\r\n");
     return;
   }
   // Without a join every line stands as it is in its block: the blocks are the file.
   if (TJwwOutWriter::PutBlocksWhole(file)) return;
   // The next bytes of the file, not yet put.
-  const char* run = OutLines[0].Text.data();
-  const char* runEnd = run;
+  const char* run = nullptr;
+  const char* runEnd = nullptr;
   auto append = [&](std::string_view line, bool lineEnd) {
     if (line.data() != runEnd) {
       file.Put(std::string_view(run, static_cast<std::size_t>(runEnd - run)));
@@ -60,16 +67,15 @@ void WriteLines(TJwwFile& file) noexcept {
     }
     runEnd = line.data() + line.size() + (lineEnd ? kLineEnd.size() : 0);
   };
-  for (std::int32_t i = 0; i < count; ++i) {
-    const std::string_view line = OutLines[i].Text;
-    if (EndsWithQuote(line)) {
-      append(line, false);
-      if (i + 1 == count) break;  // the file ends with the quote, without a line end
-      append(OutLines[++i].Text, true);
-    } else {
-      append(line, true);
-    }
-  }
+  // A line that ends with a quote takes no line end, and the next line is its tail
+  // whatever that one ends with; so a file that ends with such a line ends with the
+  // quote.
+  bool tail = false;
+  TJwwOutWriter::WalkLines([&](std::string_view line) {
+    const bool head = !tail && EndsWithQuote(line);
+    append(line, !head);
+    tail = head;
+  });
   file.Put(std::string_view(run, static_cast<std::size_t>(runEnd - run)));
 }
 
@@ -124,30 +130,32 @@ void AddOutLine(std::string_view text) {
   CommitOutLine(p + length);
 }
 
-void TJwwOutBuffer::MakeEntries() const noexcept {
-  // A line's bytes follow the last one's and its CR LF, unless a later block begins
-  // with it; blocks that a reserve began but no line went into begin with the same.
-  for (std::int32_t i = Lines.Count(); i < Count(); ++i) {
-    const char* text;
-    if (EntryBlock + 1 < ByteBlocks.size() && ByteBlocks[EntryBlock + 1].FirstLine <= i) {
-      do {
-        ++EntryBlock;
-      } while (EntryBlock + 1 < ByteBlocks.size() && ByteBlocks[EntryBlock + 1].FirstLine <= i);
-      text = ByteBlocks[EntryBlock].Bytes;
-    } else if (i == 0) {
-      text = ByteBlocks[0].Bytes;
-    } else {
-      const std::string_view last = Lines[i - 1].Text;
-      text = last.data() + last.size() + kLineEnd.size();
+std::string_view TJwwOutBuffer::NextLine(TLineCursor& cursor, std::int32_t i) const noexcept {
+  // A line's bytes follow the last one's CR LF, unless a later block begins with it;
+  // blocks that a reserve began but no line went into begin with the same line.
+  if (cursor.Next == nullptr ||
+      (cursor.Block + 1 < ByteBlocks.size() && ByteBlocks[cursor.Block + 1].FirstLine <= i)) {
+    while (cursor.Block + 1 < ByteBlocks.size() && ByteBlocks[cursor.Block + 1].FirstLine <= i) {
+      ++cursor.Block;
     }
-    AddToFill(Lines).Text = std::string_view(text, Sizes[i]);
+    cursor.Next = ByteBlocks[cursor.Block].Bytes;
+  }
+  const std::string_view text(cursor.Next, Sizes[i]);
+  cursor.Next += text.size() + kLineEnd.size();
+  return text;
+}
+
+void TJwwOutBuffer::MakeEntries() const {
+  for (std::int32_t i = Lines.Count(); i < Count(); ++i) {
+    TJwwOutLine& entry = AddToFill(Lines);  // first, as it may throw
+    entry.Text = NextLine(Entries, i);
   }
 }
 
 void TJwwOutBuffer::Release() noexcept {
   ReleaseList(Sizes);
   ReleaseList(Lines);
-  EntryBlock = 0;
+  Entries = {};
   for (std::size_t i = 0; i < ByteBlocks.size(); ++i) {
     const TByteBlock& block = ByteBlocks[i];
     if (IsPagedBlock(i)) {
