@@ -299,14 +299,15 @@ class TJwwOutBuffer {
   void MakeEntries() const;
 
   // The text "x y" of a point OutLine wrote, where it lies among the lines' bytes, by
-  // the bits of its coordinates; X holds a NaN's bits while the entry is empty.
+  // the bits of its coordinates; X holds a NaN's bits while the entry is empty, which no
+  // finite point's has.
   struct TPointText {
     std::uint64_t X, Y;
     const char* Text;
     std::size_t Size;
   };
   static constexpr std::size_t kPointTexts = 256;
-  static constexpr std::uint64_t kNoPoint = 0x7FF8000000000001u;
+  static constexpr TPointText kNoText{0x7FF8000000000001u, 0, nullptr, 0};
 
   TJwwList<std::uint8_t> Sizes;         // each line's length
   mutable TJwwList<TJwwOutLine> Lines;  // the first lines' entries
@@ -316,10 +317,10 @@ class TJwwOutBuffer {
   char* End = nullptr;         // the end of the last byte block
   std::int32_t QuoteEnds = 0;  // lines whose last byte is a double quote
   // The last segment's start, and the ends of recent segments by a hash of their bits.
-  TPointText LastStart{kNoPoint, 0, nullptr, 0};
+  TPointText LastStart = kNoText;
   std::array<TPointText, kPointTexts> PointEnds = [] {
     std::array<TPointText, kPointTexts> t{};
-    for (TPointText& e : t) e.X = kNoPoint;
+    t.fill(kNoText);
     return t;
   }();
 };

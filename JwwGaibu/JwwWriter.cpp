@@ -133,13 +133,12 @@ void AddOutLine(std::string_view text) {
 std::string_view TJwwOutBuffer::NextLine(TLineCursor& cursor, std::int32_t i) const noexcept {
   // A line's bytes follow the last one's CR LF, unless a later block begins with it;
   // blocks that a reserve began but no line went into begin with the same line.
-  if (cursor.Next == nullptr ||
-      (cursor.Block + 1 < ByteBlocks.size() && ByteBlocks[cursor.Block + 1].FirstLine <= i)) {
-    while (cursor.Block + 1 < ByteBlocks.size() && ByteBlocks[cursor.Block + 1].FirstLine <= i) {
-      ++cursor.Block;
-    }
-    cursor.Next = ByteBlocks[cursor.Block].Bytes;
+  bool begins = cursor.Next == nullptr;
+  while (cursor.Block + 1 < ByteBlocks.size() && ByteBlocks[cursor.Block + 1].FirstLine <= i) {
+    ++cursor.Block;
+    begins = true;
   }
+  if (begins) cursor.Next = ByteBlocks[cursor.Block].Bytes;
   const std::string_view text(cursor.Next, Sizes[i]);
   cursor.Next += text.size() + kLineEnd.size();
   return text;
@@ -169,8 +168,8 @@ void TJwwOutBuffer::Release() noexcept {
   End = nullptr;
   QuoteEnds = 0;
   // Their texts lay in the blocks just given back.
-  LastStart.X = kNoPoint;
-  for (TPointText& e : PointEnds) e.X = kNoPoint;
+  LastStart = kNoText;
+  PointEnds.fill(kNoText);
 }
 
 // The host finds the whole new file, or no file when it cannot be written: never a
