@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "JwwGaibu/JwwGaibu.h"
-#include "JwwGaibu/JwwKeyTable.h"
-#include "JwwGaibu/JwwModelStore.h"
-#include "JwwGaibu/JwwTokens.h"
+#include "JwwGaibu/internal/JwwKeyTable.h"
+#include "JwwGaibu/internal/JwwModelStore.h"
+#include "JwwGaibu/internal/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
 
 namespace JwwGaibu {

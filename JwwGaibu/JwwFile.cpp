@@ -1,6 +1,6 @@
 // The file type's buffered writes and the replacing of a file whole; the system calls
 // themselves are in posix/JwwFileOs.cpp and win32/JwwFileOs.cpp.
-#include "JwwGaibu/JwwFile.h"
+#include "JwwGaibu/internal/JwwFile.h"
 
 #include <chrono>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "JwwGaibu/JwwFileOs.h"
+#include "JwwGaibu/internal/JwwFileOs.h"
 #include "MyFunc/MyFunc.h"
 
 namespace JwwGaibu {

@@ -9,12 +9,12 @@
 
 namespace JwwGaibu {
 
-// The module's access to a list's storage (JwwGaibu/JwwListStore.h, not installed).
+// The module's access to a list's storage (JwwGaibu/internal/JwwListStore.h, not installed).
 template <class T>
 struct TJwwListStore;
 
 // A list's first blocks come one by one from the heap, up to this many bytes of them,
-// and its later ones in runs of pages (JwwGaibu/JwwListStore.h); 0 means one huge
+// and its later ones in runs of pages (JwwGaibu/internal/JwwListStore.h); 0 means one huge
 // page's worth, the module's usual. A list whose entries come thousands at a time
 // may begin its runs sooner.
 template <class T>

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "JwwGaibu/JwwTokens.h"
-#include "MyFunc/Config.h"
-#include "MyFunc/ShortNumber.h"
+#include "JwwGaibu/internal/JwwTokens.h"
+#include "MyFunc/internal/Config.h"
+#include "MyFunc/internal/ShortNumber.h"
 
 namespace JwwGaibu {
 

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <utility>
 
-#include "JwwGaibu/JwwFile.h"
-#include "JwwGaibu/JwwFileOs.h"
+#include "JwwGaibu/internal/JwwFile.h"
+#include "JwwGaibu/internal/JwwFileOs.h"
 #include "JwwGaibu/JwwGaibu.h"
-#include "JwwGaibu/JwwKeyTable.h"
-#include "JwwGaibu/JwwModelStore.h"
-#include "JwwGaibu/JwwTokens.h"
+#include "JwwGaibu/internal/JwwKeyTable.h"
+#include "JwwGaibu/internal/JwwModelStore.h"
+#include "JwwGaibu/internal/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
 
 namespace JwwGaibu {

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "JwwGaibu/JwwGaibu.h"
-#include "JwwGaibu/JwwModelStore.h"
+#include "JwwGaibu/internal/JwwModelStore.h"
 
 namespace JwwGaibu {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "JwwGaibu/JwwTokens.h"
-#include "MyFunc/ShortNumber.h"
+#include "JwwGaibu/internal/JwwTokens.h"
+#include "MyFunc/internal/ShortNumber.h"
 
 namespace JwwGaibu {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <utility>
 
-#include "JwwGaibu/JwwFile.h"
+#include "JwwGaibu/internal/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
-#include "JwwGaibu/JwwModelStore.h"
-#include "JwwGaibu/JwwPages.h"
+#include "JwwGaibu/internal/JwwModelStore.h"
+#include "JwwGaibu/internal/JwwPages.h"
 
 namespace JwwGaibu {
 

@@ -9,9 +9,9 @@
 #include <limits>
 #include <system_error>
 
-#include "MyFunc/Config.h"
-#include "MyFunc/FloatDigits.h"
-#include "MyFunc/ShortNumber.h"
+#include "MyFunc/internal/Config.h"
+#include "MyFunc/internal/FloatDigits.h"
+#include "MyFunc/internal/ShortNumber.h"
 
 namespace MyFunc {
 namespace {

@@ -14,8 +14,8 @@
 #include <limits>
 
 #include "MyFunc/MyFunc.h"
-#include "MyFunc/TrigStage.h"
-#include "MyFunc/TrigTables.h"
+#include "MyFunc/internal/TrigStage.h"
+#include "MyFunc/internal/TrigTables.h"
 
 // The reduction of the common arguments is kept in its caller, where the compiler
 // takes the hint: a call would pass its result through memory.

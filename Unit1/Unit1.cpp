@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "JwwGaibu/JwwFile.h"
+#include "JwwGaibu/internal/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
 #include "MyFunc/MyFunc.h"
 

@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "JwwGaibu/JwwGaibu.h"
-#include "JwwGaibu/JwwTokens.h"
+#include "JwwGaibu/internal/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
 #include "bench/BenchRatios.h"
 #include "bench/PlainReader.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "MyFunc/FloatDigits.h"
+#include "MyFunc/internal/FloatDigits.h"
 #include "MyFunc/MyFunc.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "JwwGaibu/JwwGaibu.h"
-#include "JwwGaibu/JwwModelStore.h"
+#include "JwwGaibu/internal/JwwModelStore.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# Writes the constant tables of the sine, cosine and arc tangent (MyFunc/TrigTables.h)
+# Writes the constant tables of the sine, cosine and arc tangent (MyFunc/internal/TrigTables.h)
 # and the table of hard cases the tests check on every build
 # (tests/fixtures/trig/hard-cases.txt), all computed at high precision with mpmath.
 #
@@ -21,7 +21,7 @@ import mpmath
 from mpmath import mp, mpf
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-HEADER = os.path.join(ROOT, "MyFunc", "TrigTables.h")
+HEADER = os.path.join(ROOT, "MyFunc", "internal", "TrigTables.h")
 CASES = os.path.join(ROOT, "tests", "fixtures", "trig", "hard-cases.txt")
 
 mp.prec = 1600

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "JwwGaibu/JwwGaibu.h"
-#include "JwwGaibu/JwwModelStore.h"
-#include "JwwGaibu/JwwTokens.h"
+#include "JwwGaibu/internal/JwwModelStore.h"
+#include "JwwGaibu/internal/JwwTokens.h"
 #include "TestFiles.h"
 
 // Counts the heap this program uses, and can make one chosen allocation fail.

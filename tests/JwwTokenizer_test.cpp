@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "JwwGaibu/JwwTokens.h"
+#include "JwwGaibu/internal/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "ChildProcess.h"
 #include "CloseLater.h"
-#include "JwwGaibu/JwwFile.h"
+#include "JwwGaibu/internal/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
 #include "TestFiles.h"
 

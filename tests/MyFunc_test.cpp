@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "MyFunc/FloatDigits.h"
+#include "MyFunc/internal/FloatDigits.h"
 #include "MyFunc/MyFunc.h"
-#include "MyFunc/ShortNumber.h"
+#include "MyFunc/internal/ShortNumber.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #endif
 
 #include "ChildProcess.h"
-#include "JwwGaibu/JwwFile.h"
+#include "JwwGaibu/internal/JwwFile.h"
 #include "TreeHarness.h"
 
 namespace {

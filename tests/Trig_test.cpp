@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "MyFunc/MyFunc.h"
-#include "MyFunc/TrigStage.h"
+#include "MyFunc/internal/TrigStage.h"
 #include "TestFiles.h"
 
 #ifdef VT_QUAD_REFERENCE

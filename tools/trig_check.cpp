@@ -15,7 +15,7 @@
 #include <random>
 
 #include "MyFunc/MyFunc.h"
-#include "MyFunc/TrigStage.h"
+#include "MyFunc/internal/TrigStage.h"
 
 namespace {
 

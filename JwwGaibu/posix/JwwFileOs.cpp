@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <ctime>
 
-#include "JwwGaibu/JwwFile.h"
-#include "JwwGaibu/JwwFileOs.h"
+#include "JwwGaibu/internal/JwwFile.h"
+#include "JwwGaibu/internal/JwwFileOs.h"
 
 namespace JwwGaibu {
 

@@ -15,7 +15,7 @@
 #include <new>
 #include <thread>
 
-#include "JwwGaibu/JwwPages.h"
+#include "JwwGaibu/internal/JwwPages.h"
 
 namespace JwwGaibu {
 

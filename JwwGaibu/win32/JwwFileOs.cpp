@@ -2,8 +2,8 @@
 // page cannot spell still reaches the file system whole.
 #include <windows.h>
 
-#include "JwwGaibu/JwwFile.h"
-#include "JwwGaibu/JwwFileOs.h"
+#include "JwwGaibu/internal/JwwFile.h"
+#include "JwwGaibu/internal/JwwFileOs.h"
 
 namespace JwwGaibu {
 

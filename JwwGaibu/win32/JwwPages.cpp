@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <new>
 
-#include "JwwGaibu/JwwPages.h"
+#include "JwwGaibu/internal/JwwPages.h"
 
 namespace JwwGaibu {
 

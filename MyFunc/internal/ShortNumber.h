@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "MyFunc/Config.h"
+#include "MyFunc/internal/Config.h"
 
 namespace MyFunc {
 

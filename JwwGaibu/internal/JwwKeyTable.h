@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "JwwGaibu/JwwTokens.h"
+#include "JwwGaibu/internal/JwwTokens.h"
 
 namespace JwwGaibu {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "JwwGaibu/JwwFile.h"
+#include "JwwGaibu/internal/JwwFile.h"
 
 namespace JwwGaibu::JwwFileOs {
 

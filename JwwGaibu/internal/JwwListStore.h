@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "JwwGaibu/JwwList.h"
-#include "JwwGaibu/JwwPages.h"
+#include "JwwGaibu/internal/JwwPages.h"
 
 namespace JwwGaibu {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "JwwGaibu/JwwGaibu.h"
-#include "JwwGaibu/JwwListStore.h"
+#include "JwwGaibu/internal/JwwListStore.h"
 
 namespace JwwGaibu {
 
