@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
+#include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/internal/JwwFile.h"
 #include "JwwGaibu/internal/JwwFileOs.h"
-#include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/internal/JwwKeyTable.h"
 #include "JwwGaibu/internal/JwwModelStore.h"
 #include "JwwGaibu/internal/JwwTokens.h"

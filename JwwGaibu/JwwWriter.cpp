@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "JwwGaibu/internal/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/internal/JwwFile.h"
 #include "JwwGaibu/internal/JwwModelStore.h"
 #include "JwwGaibu/internal/JwwPages.h"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "JwwGaibu/internal/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/internal/JwwFile.h"
 #include "MyFunc/MyFunc.h"
 
 TForm1* Form1 = nullptr;

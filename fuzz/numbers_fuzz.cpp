@@ -9,8 +9,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "MyFunc/internal/FloatDigits.h"
 #include "MyFunc/MyFunc.h"
+#include "MyFunc/internal/FloatDigits.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "ChildProcess.h"
 #include "CloseLater.h"
-#include "JwwGaibu/internal/JwwFile.h"
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/internal/JwwFile.h"
 #include "TestFiles.h"
 
 #ifdef _WIN32

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "MyFunc/internal/FloatDigits.h"
 #include "MyFunc/MyFunc.h"
+#include "MyFunc/internal/FloatDigits.h"
 #include "MyFunc/internal/ShortNumber.h"
 
 namespace {
