@@ -166,7 +166,6 @@ void FreeJwwData() {
   ReleaseTexts(LyNames);
   ReleaseLists();
   OutLines.Release();
-  ReleaseJwwPagePool();
 }
 
 std::array<std::int32_t, kJwwEntKindCount + 1> EntCounts() {

@@ -158,7 +158,7 @@ void TJwwOutBuffer::Release() noexcept {
   for (std::size_t i = 0; i < ByteBlocks.size(); ++i) {
     const TByteBlock& block = ByteBlocks[i];
     if (IsPagedBlock(i)) {
-      GiveBackJwwPages(block.Bytes, block.Size, block.Size == kByteRun);
+      GiveBackJwwPages(block.Bytes, block.Size);
     } else {
       ::operator delete(block.Bytes);
     }

@@ -700,9 +700,8 @@ TEST_F(ElementsTest, ListsGrowByThousandsWithoutMoving) {
 
 // Past their first megabytes, lists take their blocks in runs from the system: entries
 // there keep their values and places like the first ones, texts among them are
-// released with their lists, and the pages go back when the lists are emptied. Runs
-// given back whole serve the next lists, which read only what they wrote; FreeJwwData
-// gives them to the system.
+// released with their lists, and the pages go back to the system when the lists are
+// emptied. Lists emptied and filled again read only what they wrote.
 TEST_F(ElementsTest, LargeListsKeepEntriesInPageRuns) {
   constexpr std::int32_t kLines = 170'000;  // past the 2 MB a list keeps on the heap
   constexpr std::int32_t kTexts = 60'000;
@@ -731,14 +730,10 @@ TEST_F(ElementsTest, LargeListsKeepEntriesInPageRuns) {
 #endif
   ResetJwwData();
   EXPECT_EQ(JwwPageBytes(), 0u);
-#if defined(__unix__) || defined(__APPLE__)
-  const std::size_t pooled = JwwPooledPageBytes();
-  EXPECT_GT(pooled, 0u);
   for (std::int32_t i = 0; i < kLines; ++i) {
     ParseJwwLine("ch -1 " + std::to_string(i) + " 1 0 \"" + text);
     ParseJwwLine("0 " + std::to_string(-i) + " 1 1");
   }
-  EXPECT_LT(JwwPooledPageBytes(), pooled);
   for (const std::int32_t i : {0, 32'999, 33'000, kLines - 1}) {
     EXPECT_EQ(EntLines[i].X1, 0.0) << i;
     EXPECT_EQ(EntLines[i].Y1, -i) << i;
@@ -747,62 +742,13 @@ TEST_F(ElementsTest, LargeListsKeepEntriesInPageRuns) {
     EXPECT_EQ(EntTexts[i].Text, text) << i;
   }
   EXPECT_EQ(CheckEntOrder(), "");
-#endif
   FreeJwwData();
   EXPECT_EQ(JwwPageBytes(), 0u);
-  EXPECT_EQ(JwwPooledPageBytes(), 0u);
   ResetJwwData();
 }
 
-// Runs that emptied lists gave back serve later lists that ask for runs of the very same
-// size, each run once, and the pool keeps no more than its bound: a run handed out twice
-// holds two stretches of a list at once, and a larger run handed to a smaller request
-// is given back as the smaller size.
-TEST_F(ElementsTest, PooledRunsServeTheirOwnSizeOnce) {
-#if defined(__unix__) || defined(__APPLE__)
-  constexpr std::size_t kPoolBound = std::size_t{64} << 20;
-  struct Case {
-    const char* Name;
-    std::int32_t LinesBefore, TextsBefore;  // read, then the lists are emptied
-    std::int32_t LinesAfter;                // read into the emptied lists
-    bool PoolKeepsItsSize;                  // the pool holds no run of the lines' size
-  };
-  const Case cases[] = {
-      // Two line runs and a text run pooled; the lines after take both, then a new one.
-      {"lines and texts, then lines only", 170'000, 60'000, 200'000, false},
-      // Only runs of the texts' larger size are pooled: the lines map runs of their own.
-      {"texts, then lines only", 0, 60'000, 200'000, true},
-      // About 90 MB of runs given back at once.
-      {"more runs than the bound", 1'500'000, 0, 0, false},
-  };
-  const std::string text(40, 'x');
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    FreeJwwData();
-    ResetJwwData();
-    for (std::int32_t i = 0; i < c.LinesBefore; ++i) ParseJwwLine(std::to_string(i) + " 0 1 1");
-    for (std::int32_t i = 0; i < c.TextsBefore; ++i) ParseJwwLine("ch 1 2 1 0 \"" + text);
-    ResetJwwData();
-    const std::size_t pooled = JwwPooledPageBytes();
-    EXPECT_GT(pooled, 0u);
-    EXPECT_LE(pooled, kPoolBound);
-    for (std::int32_t i = 0; i < c.LinesAfter; ++i) ParseJwwLine("0 " + std::to_string(i) + " 1 1");
-    if (c.PoolKeepsItsSize) {
-      EXPECT_EQ(JwwPooledPageBytes(), pooled);
-    }
-    std::int32_t wrong = 0;
-    for (std::int32_t i = 0; i < c.LinesAfter; ++i) {
-      if (EntLines[i].X1 != 0.0 || EntLines[i].Y1 != i) ++wrong;
-    }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(CheckEntOrder(), "");
-  }
-#endif
-}
-
-// Lists that keep growing take most of their runs ready-made, lines and texts (two sizes
-// of run) at once: every run serves one stretch of one list, and of its own size. After
-// FreeJwwData the runs left over serve the next drawing; none is counted as in use.
+// Lists that keep growing, lines and texts (two sizes of run) at once: every run serves
+// one stretch of one list, and FreeJwwData gives every run back.
 TEST_F(ElementsTest, ListsThatKeepGrowingTakeEachRunOnce) {
   const std::string text(40, 'x');
   for (const std::int32_t lines : {1'000'000, 300'000}) {

@@ -192,7 +192,7 @@ struct TJwwListStore {
     l.walkOnRelease_ = false;
     // The first blocks each came alone from the heap; the rest lie in the runs.
     for (std::size_t b = 0; b < l.heapBlocks_; ++b) ::operator delete(l.blocks_[b]);
-    for (const TRun& run : l.runs_) GiveBackJwwPages(run.Start, run.Bytes, run.Bytes == kRunBytes);
+    for (const TRun& run : l.runs_) GiveBackJwwPages(run.Start, run.Bytes);
     l.count_ = 0;
     l.next_ = nullptr;
     l.blockEnd_ = nullptr;

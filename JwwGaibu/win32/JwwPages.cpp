@@ -1,5 +1,4 @@
-// Runs of list blocks on Windows: from the heap, which keeps what it is given back for
-// the next lists itself. No state of its own.
+// Runs of list blocks on Windows: from the heap, which keeps zeroed pages ready itself.
 #include <cstddef>
 #include <new>
 
@@ -11,14 +10,8 @@ void* TakeJwwPages(std::size_t bytes) {
   return ::operator new(bytes);
 }
 
-void GiveBackJwwPages(void* pages, std::size_t, bool) noexcept {
+void GiveBackJwwPages(void* pages, std::size_t) noexcept {
   ::operator delete(pages);
-}
-
-void ReleaseJwwPagePool() noexcept {}
-
-std::size_t JwwPooledPageBytes() noexcept {
-  return 0;
 }
 
 // A block of the heap is given back whole or not at all.
