@@ -249,12 +249,6 @@ struct TJwwOutLine {
   std::string_view Text;
 };
 
-// A tool writes its drawing's lines thousands at a time: past 4,000 of them the output
-// buffer's list takes a run of pages, which one huge page backs rather than a hundred
-// small ones.
-template <>
-inline constexpr std::size_t kJwwListHeapBytes<TJwwOutLine> = 64 * 1024;
-
 // The output buffer: its lines' bytes one after the other in blocks of their own (no
 // heap string per line), never moved, and each line's length, in a list that grows in
 // blocks of 1000 entries. A line's entry, where its bytes lie, is made when a line is

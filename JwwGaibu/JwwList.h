@@ -5,20 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace JwwGaibu {
 
-// The module's access to a list's storage (JwwGaibu/internal/JwwListStore.h, not installed).
+// The module's side of a list: appending and giving storage back, and the storage's
+// bookkeeping (JwwGaibu/internal/JwwListStore.h, not installed).
 template <class T>
 struct TJwwListStore;
-
-// A list's first blocks come one by one from the heap, up to this many bytes of them,
-// and its later ones in runs of pages (JwwGaibu/internal/JwwListStore.h); 0 means one huge
-// page's worth, the module's usual. A list whose entries come thousands at a time
-// may begin its runs sooner.
 template <class T>
-inline constexpr std::size_t kJwwListHeapBytes = 0;
+struct TJwwListStorage;
 
 template <class T>
 class TJwwList {
@@ -26,9 +21,7 @@ class TJwwList {
   // Entries in use, 0 to Count() - 1.
   std::int32_t Count() const noexcept { return count_; }
   // Entries of storage: 0, or the count rounded up to a multiple of 1000.
-  std::int32_t Capacity() const noexcept {
-    return static_cast<std::int32_t>(blocks_.size()) * kBlock;
-  }
+  std::int32_t Capacity() const noexcept { return blockCount_ * kBlock; }
   // Entry i, for 0 <= i < Count(); not checked.
   const T& operator[](std::int32_t i) const noexcept {
     return blocks_[static_cast<std::size_t>(i / kBlock)][static_cast<std::size_t>(i % kBlock)];
@@ -49,24 +42,12 @@ class TJwwList {
   friend struct TJwwListStore<T>;
   static constexpr std::int32_t kBlock = 1000;
 
-  struct TRun {  // a run of pages that holds blocks
-    T* Start;
-    std::size_t Bytes;
-  };
-
-  std::vector<T*> blocks_;
-  std::vector<TRun> runs_;  // the storage of the blocks after the heap's, each given back whole
-  // The entry the next append fills, and the end of its block; both null while the
-  // list has no storage. Entries are only ever appended, so the last block is the one
-  // being filled.
-  T* next_ = nullptr;
-  T* blockEnd_ = nullptr;
-  T* spare_ = nullptr;           // the next unused block of the last run, if any
-  std::size_t spareBlocks_ = 0;  // unused blocks of the last run
-  std::size_t heapBlocks_ = 0;   // the first blocks, each taken alone from the heap
-  T* last_ = nullptr;  // the last entry appended to fill, of a record that may hold storage
+  // Where the entries lie, kBlock of them a block: what inline indexing reads. Null
+  // while the list has no storage.
+  T* const* blocks_ = nullptr;
+  std::int32_t blockCount_ = 0;
   std::int32_t count_ = 0;
-  bool walkOnRelease_ = false;  // an entry may hold storage of its own
+  TJwwListStorage<T>* storage_ = nullptr;  // the module's own, null with no storage
 };
 
 }  // namespace JwwGaibu

@@ -68,8 +68,7 @@ TJwwEntLine HeldLine = HeldLineDefault();
 std::array<TJwwHpPoint, 100> HpPoints;
 std::int32_t HpCount = 0;
 
-// The codes run 1 to kJwwEntKindCount in the lists' order: EntCounts and CheckEntOrder
-// index by them.
+// The codes run 1 to kJwwEntKindCount in the lists' order: EntCounts indexes by them.
 static_assert([] {
   std::int32_t next = 1;
   bool inOrder = true;
@@ -174,29 +173,6 @@ std::array<std::int32_t, kJwwEntKindCount + 1> EntCounts() {
   JWW_ELEMENT_LISTS(JWW_COUNT_LIST)
 #undef JWW_COUNT_LIST
   return counts;
-}
-
-std::string CheckEntOrder() {
-  const std::array<std::int32_t, kJwwEntKindCount + 1> counts = EntCounts();
-  std::int64_t sum = 0;
-  for (std::int32_t c : counts) sum += c;
-  if (EntOrder.Count() != sum) {
-    return "EntOrder holds " + std::to_string(EntOrder.Count()) + " entries for " +
-           std::to_string(sum) + " elements";
-  }
-  std::array<std::int32_t, kJwwEntKindCount + 1> next{};
-  for (std::int32_t i = 0; i < EntOrder.Count(); ++i) {
-    const TJwwEntRef r = EntOrder[i];
-    if (r.Kind < 1 || r.Kind > kJwwEntKindCount)
-      return "entry " + std::to_string(i) + " has kind " + std::to_string(r.Kind);
-    std::int32_t& expected = next[static_cast<std::size_t>(r.Kind)];
-    if (r.Index != expected) {
-      return "entry " + std::to_string(i) + " of kind " + std::to_string(r.Kind) + " has index " +
-             std::to_string(r.Index) + ", not " + std::to_string(expected);
-    }
-    ++expected;
-  }
-  return {};
 }
 
 }  // namespace JwwGaibu

@@ -17,7 +17,7 @@
 #include <system_error>
 
 #include "JwwGaibu/JwwGaibu.h"
-#include "JwwGaibu/internal/JwwPages.h"
+#include "JwwGaibuTestSupport.h"
 #include "bench/BenchRatios.h"
 #include "bench/LoadFiles.h"
 #include "bench/PlainReader.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "JwwGaibu/JwwGaibu.h"
-#include "JwwGaibu/internal/JwwModelStore.h"
+#include "JwwGaibuTestSupport.h"
 
 namespace {
 

@@ -131,6 +131,58 @@ if missing:
 EOF
 }
 
+# A tool author's headers show the model, the life cycle and the calls: no allocator,
+# block table, cursor, cache or tuning knob of the module's insides, and no include of
+# a header that is not installed. The names are looked for in the code, comments and
+# texts left out. (TByteBlock, TLineCursor, TPointText, ByteBlocks, PointEnds and
+# LastStart are the output buffer's: they leave JwwGaibu.h with its own change.)
+headers_clean() {
+  python3 - "$@" <<'EOF'
+import os, re, sys
+forbidden = r"""
+  kJwwListHeapBytes kJwwPageRunAlign kJwwAlwaysWalkOnRelease
+  TRun spare_ spareBlocks_ heapBlocks_ runs_ next_ blockEnd_ last_ walkOnRelease_
+  TByteBlock TLineCursor TPointText ByteBlocks PointEnds LastStart
+  TakeJwwPages GiveBackJwwPages ShrinkJwwPages JwwPageBytes JwwPooledPageBytes
+  ReleaseJwwPagePool CheckEntOrder GiveBackSpare AddToFill AddEntry ReleaseList
+  RoundDecimal RoundFast FormatDecimal TDecimal SinStage CosStage ArcTan2Stage
+""".split()
+# Words that name an allocator, a cache or a tuning knob wherever they stand in a name.
+words = ["Pool", "Pages", "Cache", "Cursor", "Spare", "HeapBytes", "Ahead", "Thread", "Mutex"]
+include_dir = os.path.commonpath([os.path.dirname(os.path.dirname(h)) for h in sys.argv[1:]])
+installed = {os.path.relpath(h, include_dir) for h in sys.argv[1:]}
+bad = []
+for header in sys.argv[1:]:
+    text = open(header, encoding="utf-8").read()
+    for inc in re.findall(r'^\s*#\s*include\s*"([^"]+)"', text, re.M):
+        if "internal/" in inc or inc not in installed:
+            bad.append(f"{header}: includes {inc}")
+    code = re.sub(r"//[^\n]*|/\*.*?\*/", "", text, flags=re.S)
+    code = re.sub(r'"(?:\\.|[^"\\])*"', '""', code)
+    idents = set(re.findall(r"[A-Za-z_]\w*", code))
+    bad += [f"{header}: {i}" for i in sorted(idents)
+            if i in forbidden or any(w in i for w in words)]
+if bad:
+    print("internal names in the installed headers:\n  " + "\n  ".join(bad))
+    sys.exit(1)
+EOF
+}
+
+# archives_clean NM PREFIX: the installed archives define no entry point that only a
+# test calls or that nothing calls (those live in tests/support, or went), and call
+# nothing that starts a thread or installs a fork handler. (RoundDecimal, RoundFast,
+# FormatDecimal and the *Stage functions are MyFunc's: they leave with its own change.)
+archives_clean() {
+  local nm=$1 prefix=$2 bad status=0
+  bad=$("$nm" -C --defined-only "$prefix"/lib/lib*.a | awk '$2 ~ /^[TtDdBbRrVvWw]$/' |
+    grep -E '\b(CheckEntOrder|JwwPageBytes|JwwPooledPageBytes|ReleaseJwwPagePool|RoundDecimal|RoundFast|FormatDecimal|SinStage|CosStage|ArcTan2Stage)(\[abi:[^]]*\])?\(')
+  [ -z "$bad" ] || { echo "test-only or dead entry points in the archives:"; echo "$bad"; status=1; }
+  bad=$("$nm" -C -u "$prefix"/lib/lib*.a |
+    grep -E '\b(pthread_create|pthread_atfork|pthread_mutex_lock|std::thread|_beginthreadex|_beginthread|CreateThread)\b')
+  [ -z "$bad" ] || { echo "the archives start threads or install fork handlers:"; echo "$bad"; status=1; }
+  return $status
+}
+
 # get_started PART: the get-started page followed as its reader does: its files written
 # into a fresh folder (by the native part), then its command blocks of PART (`sh native`
 # or `sh windows`) run there in order, in one shell, with `src` and `prefix` set as the
@@ -175,6 +227,16 @@ native() {
   local headers
   mapfile -t headers < <(find "$prefix/include" -name '*.h' | sort)
   reference_complete "${headers[@]}" || fail "the reference misses declarations"
+  if headers_clean "${headers[@]}"; then
+    echo "ok: the installed headers show no internals"
+  else
+    fail "internals in the installed headers"
+  fi
+  if archives_clean nm "$prefix"; then
+    echo "ok: the native archives hold no test-only entry point and start no thread"
+  else
+    fail "test-only entry points or threads in the native archives"
+  fi
   echo "ok: native install"
   local p
   for p in rect describe; do consumer "native-$p" "examples/$p" "$prefix" || fail "native $p build"; done
@@ -233,6 +295,11 @@ targets_apart() {
 windows() {
   local prefix=$work/prefix-mingw-x64
   install_package library-mingw-x64 "$prefix" || { fail "mingw-x64 install"; return; }
+  if archives_clean x86_64-w64-mingw32-nm "$prefix"; then
+    echo "ok: the mingw-x64 archives hold no test-only entry point and start no thread"
+  else
+    fail "test-only entry points or threads in the mingw-x64 archives"
+  fi
   echo "ok: mingw-x64 install"
   targets_apart "$prefix"
   local tc=(-DCMAKE_TOOLCHAIN_FILE="$VT_ROOT/$prefix/share/JwwGaibu/mingw-x86_64.cmake")
@@ -260,6 +327,11 @@ windows() {
   # The 32-bit package the same way; its runs need a Wine that runs 32-bit programs.
   prefix=$work/prefix-mingw-x86
   install_package library-mingw-x86 "$prefix" || { fail "mingw-x86 install"; return; }
+  if archives_clean i686-w64-mingw32-nm "$prefix"; then
+    echo "ok: the mingw-x86 archives hold no test-only entry point and start no thread"
+  else
+    fail "test-only entry points or threads in the mingw-x86 archives"
+  fi
   echo "ok: mingw-x86 install"
   tc=(-DCMAKE_TOOLCHAIN_FILE="$VT_ROOT/$prefix/share/JwwGaibu/mingw-i686.cmake")
   for p in rect describe; do consumer "win32-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows x86 $p build"; done

@@ -16,6 +16,7 @@
 #include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/internal/JwwModelStore.h"
 #include "JwwGaibu/internal/JwwTokens.h"
+#include "JwwGaibuTestSupport.h"
 #include "TestFiles.h"
 
 // Counts the heap this program uses, and can make one chosen allocation fail.
@@ -698,6 +699,16 @@ TEST_F(ElementsTest, ListsGrowByThousandsWithoutMoving) {
   }
 }
 
+// Whether a run of a list is mapped, where the system tells (POSIX systems).
+void ExpectMapped(const TJwwHeldRun& run, bool mapped) {
+#if defined(__unix__) || defined(__APPLE__)
+  EXPECT_EQ(JwwRunMapped(run), mapped) << run.Start << ", " << run.Bytes << " bytes";
+#else
+  (void)run;
+  (void)mapped;
+#endif
+}
+
 // Past their first megabytes, lists take their blocks in runs from the system: entries
 // there keep their values and places like the first ones, texts among them are
 // released with their lists, and the pages go back to the system when the lists are
@@ -725,11 +736,14 @@ TEST_F(ElementsTest, LargeListsKeepEntriesInPageRuns) {
     EXPECT_EQ(EntTexts[i].Text, text) << i;
   }
   EXPECT_EQ(CheckEntOrder(), "");
-#if defined(__unix__) || defined(__APPLE__)
-  EXPECT_GT(JwwPageBytes(), 0u);  // mapped here; elsewhere the runs come from the heap
-#endif
+  // Mapped on POSIX systems; on Windows the runs are blocks of the heap.
+  const std::vector<TJwwHeldRun> runs = JwwListRuns();
+  EXPECT_GE(runs.size(), 5u);
+  EXPECT_GT(JwwPageBytes(), 0u);
+  for (const TJwwHeldRun& run : runs) ExpectMapped(run, true);
   ResetJwwData();
   EXPECT_EQ(JwwPageBytes(), 0u);
+  for (const TJwwHeldRun& run : runs) ExpectMapped(run, false);
   for (std::int32_t i = 0; i < kLines; ++i) {
     ParseJwwLine("ch -1 " + std::to_string(i) + " 1 0 \"" + text);
     ParseJwwLine("0 " + std::to_string(-i) + " 1 1");
@@ -742,8 +756,11 @@ TEST_F(ElementsTest, LargeListsKeepEntriesInPageRuns) {
     EXPECT_EQ(EntTexts[i].Text, text) << i;
   }
   EXPECT_EQ(CheckEntOrder(), "");
+  const std::vector<TJwwHeldRun> again = JwwListRuns();
+  EXPECT_GE(again.size(), 5u);
   FreeJwwData();
   EXPECT_EQ(JwwPageBytes(), 0u);
+  for (const TJwwHeldRun& run : again) ExpectMapped(run, false);
   ResetJwwData();
 }
 
@@ -767,8 +784,10 @@ TEST_F(ElementsTest, ListsThatKeepGrowingTakeEachRunOnce) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(CheckEntOrder(), "");
+    const std::vector<TJwwHeldRun> runs = JwwListRuns();
     FreeJwwData();
     EXPECT_EQ(JwwPageBytes(), 0u);
+    for (const TJwwHeldRun& run : runs) ExpectMapped(run, false);
     ResetJwwData();
   }
 }

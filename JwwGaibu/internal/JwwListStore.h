@@ -108,10 +108,48 @@ void ReserveOneMore(std::vector<E>& v) {
   v.reserve(v.size() + v.size() / 2 + 16);
 }
 
+// A list's first blocks come one by one from the heap, up to this many bytes of them,
+// and its later ones in runs of pages (JwwPages.h); 0 means one huge page's worth, the
+// module's usual. A list whose entries come thousands at a time may begin its runs
+// sooner.
+template <class T>
+inline constexpr std::size_t kJwwListHeapBytes = 0;
+
+// A tool writes its drawing's lines thousands at a time: past 4,000 of them the output
+// buffer's list takes a run of pages, which one huge page backs rather than a hundred
+// small ones.
+struct TJwwOutLine;
+template <>
+inline constexpr std::size_t kJwwListHeapBytes<TJwwOutLine> = 64 * 1024;
+
+// A list's storage beyond what reading it needs: where the next append goes, the
+// storage of its blocks, and what giving them back needs to know. Made with the list's
+// first block, given back with its last.
+template <class T>
+struct TJwwListStorage {
+  struct TRun {  // a run of pages that holds blocks
+    T* Start;
+    std::size_t Bytes;
+  };
+
+  std::vector<T*> Blocks;  // the list's table of blocks (TJwwList::blocks_ reads it)
+  std::vector<TRun> Runs;  // the storage of the blocks after the heap's, each given back whole
+  // The entry the next append fills, and the end of its block. Entries are only ever
+  // appended, so the last block is the one being filled.
+  T* Next = nullptr;
+  T* BlockEnd = nullptr;
+  T* Spare = nullptr;           // the next unused block of the last run, if any
+  std::size_t SpareBlocks = 0;  // unused blocks of the last run
+  std::size_t HeapBlocks = 0;   // the first blocks, each taken alone from the heap
+  T* Last = nullptr;           // the last entry appended to fill, of a record that may hold storage
+  bool WalkOnRelease = false;  // an entry may hold storage of its own
+};
+
 template <class T>
 struct TJwwListStore {
   using TList = TJwwList<T>;
-  using TRun = typename TList::TRun;
+  using TStorage = TJwwListStorage<T>;
+  using TRun = typename TStorage::TRun;
   static constexpr std::int32_t kBlock = TList::kBlock;
   static constexpr std::size_t kBlockBytes = sizeof(T) * kBlock;
   // A list takes its first blocks one at a time from the heap, so a file of some ten
@@ -129,20 +167,20 @@ struct TJwwListStore {
   static_assert(alignof(T) <= alignof(std::max_align_t));
 
   static T& Add(TList& l) {
-    MakeRoom(l);
-    l.walkOnRelease_ = true;  // whoever fills it may give it storage of its own
-    T* const entry = ::new (static_cast<void*>(l.next_)) T();
-    ++l.next_;
+    TStorage& s = MakeRoom(l);
+    s.WalkOnRelease = true;  // whoever fills it may give it storage of its own
+    T* const entry = ::new (static_cast<void*>(s.Next)) T();
+    ++s.Next;
     ++l.count_;
     return *entry;
   }
 
   static T& AddToFill(TList& l) {
-    MakeRoom(l);
-    NoteLastOwns(l);
-    T* const entry = ::new (static_cast<void*>(l.next_)) T;
-    if constexpr (JwwOwned::kMayOwn<T>) l.last_ = entry;
-    ++l.next_;
+    TStorage& s = MakeRoom(l);
+    NoteLastOwns(s);
+    T* const entry = ::new (static_cast<void*>(s.Next)) T;
+    if constexpr (JwwOwned::kMayOwn<T>) s.Last = entry;
+    ++s.Next;
     ++l.count_;
     return *entry;
   }
@@ -151,30 +189,42 @@ struct TJwwListStore {
   // given back: whether it holds storage of its own is looked at then, while it is
   // still in the cache, and a list none of whose entries does is given back without a
   // walk over them.
-  static void NoteLastOwns(TList& l) noexcept {
+  static void NoteLastOwns(TStorage& s) noexcept {
     if constexpr (JwwOwned::kMayOwn<T>) {
-      if (l.last_ != nullptr) l.walkOnRelease_ = l.walkOnRelease_ | JwwOwned::Owns(*l.last_);
+      if (s.Last != nullptr) s.WalkOnRelease = s.WalkOnRelease | JwwOwned::Owns(*s.Last);
     }
   }
 
-  static void MakeRoom(TList& l) {
-    if (l.next_ != l.blockEnd_) return;
-    ReserveOneMore(l.blocks_);
-    if (l.spare_ == nullptr) TakeRun(l);
-    T* const block = l.spare_;
-    l.spare_ = --l.spareBlocks_ == 0 ? nullptr : block + kBlock;
-    l.blocks_.push_back(block);
-    l.next_ = block;
-    l.blockEnd_ = block + kBlock;
+  // The storage, with room for one more entry.
+  static TStorage& MakeRoom(TList& l) {
+    TStorage* const s = l.storage_;
+    if (s != nullptr && s->Next != s->BlockEnd) return *s;
+    return NewBlock(l);
+  }
+
+  static TStorage& NewBlock(TList& l) {
+    if (l.storage_ == nullptr) l.storage_ = new TStorage;
+    TStorage& s = *l.storage_;
+    ReserveOneMore(s.Blocks);
+    if (s.Spare == nullptr) TakeRun(s);
+    T* const block = s.Spare;
+    s.Spare = --s.SpareBlocks == 0 ? nullptr : block + kBlock;
+    s.Blocks.push_back(block);
+    l.blocks_ = s.Blocks.data();
+    ++l.blockCount_;
+    s.Next = block;
+    s.BlockEnd = block + kBlock;
+    return s;
   }
 
   static void GiveBackSpare(TList& l) noexcept {
-    if (l.spare_ == nullptr || l.runs_.empty()) return;
-    TRun& run = l.runs_.back();
-    const auto keep = static_cast<std::size_t>(l.spare_ - run.Start) * sizeof(T);
+    TStorage* const s = l.storage_;
+    if (s == nullptr || s->Spare == nullptr || s->Runs.empty()) return;
+    TRun& run = s->Runs.back();
+    const auto keep = static_cast<std::size_t>(s->Spare - run.Start) * sizeof(T);
     run.Bytes = ShrinkJwwPages(run.Start, run.Bytes, keep);
-    l.spare_ = nullptr;
-    l.spareBlocks_ = 0;
+    s->Spare = nullptr;
+    s->SpareBlocks = 0;
   }
 
   static T& At(TList& l, std::int32_t i) noexcept {
@@ -182,40 +232,42 @@ struct TJwwListStore {
   }
 
   static void Release(TList& l) noexcept {
+    TStorage* const s = l.storage_;
+    if (s == nullptr) return;  // never given storage, or given it back already
     if constexpr (JwwOwned::kMayOwn<T>) {
-      NoteLastOwns(l);
-      l.last_ = nullptr;
-      if (l.walkOnRelease_ || kJwwAlwaysWalkOnRelease) {
+      NoteLastOwns(*s);
+      if (s->WalkOnRelease || kJwwAlwaysWalkOnRelease) {
         for (std::int32_t i = 0; i < l.count_; ++i) At(l, i).~T();
       }
     }
-    l.walkOnRelease_ = false;
     // The first blocks each came alone from the heap; the rest lie in the runs.
-    for (std::size_t b = 0; b < l.heapBlocks_; ++b) ::operator delete(l.blocks_[b]);
-    for (const TRun& run : l.runs_) GiveBackJwwPages(run.Start, run.Bytes);
+    for (std::size_t b = 0; b < s->HeapBlocks; ++b) ::operator delete(s->Blocks[b]);
+    for (const TRun& run : s->Runs) GiveBackJwwPages(run.Start, run.Bytes);
+    delete s;
+    l.storage_ = nullptr;
+    l.blocks_ = nullptr;
+    l.blockCount_ = 0;
     l.count_ = 0;
-    l.next_ = nullptr;
-    l.blockEnd_ = nullptr;
-    l.spare_ = nullptr;
-    l.spareBlocks_ = 0;
-    l.heapBlocks_ = 0;
-    std::vector<T*>().swap(l.blocks_);
-    std::vector<TRun>().swap(l.runs_);
   }
 
   // Storage for the next blocks: one block from the heap, or a run of them once the
   // list is large.
-  static void TakeRun(TList& l) {
-    if (l.heapBlocks_ * kBlockBytes < kSmallBytesMax) {
-      l.spare_ = static_cast<T*>(::operator new(kBlockBytes));
-      l.spareBlocks_ = 1;
-      ++l.heapBlocks_;  // MakeRoom stores it in blocks_ without fail: room is reserved
+  static void TakeRun(TStorage& s) {
+    if (s.HeapBlocks * kBlockBytes < kSmallBytesMax) {
+      s.Spare = static_cast<T*>(::operator new(kBlockBytes));
+      s.SpareBlocks = 1;
+      ++s.HeapBlocks;  // NewBlock stores it in Blocks without fail: room is reserved
       return;
     }
-    ReserveOneMore(l.runs_);
-    l.spare_ = static_cast<T*>(TakeJwwPages(kRunBytes));
-    l.spareBlocks_ = kRunBlocks;
-    l.runs_.push_back({l.spare_, kRunBytes});
+    ReserveOneMore(s.Runs);
+    s.Spare = static_cast<T*>(TakeJwwPages(kRunBytes));
+    s.SpareBlocks = kRunBlocks;
+    s.Runs.push_back({s.Spare, kRunBytes});
+  }
+
+  // The runs the list holds (for the tests' accounting of pages).
+  static const std::vector<TRun>* Runs(const TList& l) noexcept {
+    return l.storage_ == nullptr ? nullptr : &l.storage_->Runs;
   }
 };
 
@@ -244,7 +296,7 @@ T& AddToFill(TJwwList<T>& list) {
 // grown together or not at all. Throws std::bad_alloc; the count never changes.
 template <class T>
 void MakeRoom(TJwwList<T>& list) {
-  TJwwListStore<T>::MakeRoom(list);
+  (void)TJwwListStore<T>::MakeRoom(list);
 }
 
 // Gives back the pages of the last run that no block has been taken from yet, once

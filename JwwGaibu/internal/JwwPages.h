@@ -18,7 +18,5 @@ void GiveBackJwwPages(void* pages, std::size_t bytes) noexcept;
 // Gives back the whole small pages of a run of `bytes` from byte `keep` on, where the
 // system allows it; returns the bytes the run holds afterwards.
 std::size_t ShrinkJwwPages(void* pages, std::size_t bytes, std::size_t keep) noexcept;
-// Bytes taken by TakeJwwPages and not given back, over all lists.
-std::size_t JwwPageBytes() noexcept;
 
 }  // namespace JwwGaibu

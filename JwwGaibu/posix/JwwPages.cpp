@@ -1,7 +1,7 @@
 // Runs of list blocks on a POSIX system: anonymous memory mapped when a list takes a
 // run, zero already, and unmapped when the list gives it back. On Linux a run is
 // marked for transparent huge pages, so a list of a million elements is faulted in a
-// few dozen pages, not in eighteen thousand.
+// few dozen pages, not in eighteen thousand. No state: the lists own their runs.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,8 +14,6 @@
 namespace JwwGaibu {
 
 namespace {
-
-std::size_t InUse = 0;  // bytes taken by lists and not given back
 
 std::uintptr_t SmallPage() noexcept {
   return static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -40,12 +38,10 @@ void* TakeJwwPages(std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
   madvise(reinterpret_cast<void*>(run), bytes, MADV_HUGEPAGE);  // a hint; refused is fine
 #endif
-  InUse += bytes;
   return reinterpret_cast<void*>(run);
 }
 
 void GiveBackJwwPages(void* pages, std::size_t bytes) noexcept {
-  InUse -= bytes;
   munmap(pages, bytes);
 }
 
@@ -53,12 +49,7 @@ std::size_t ShrinkJwwPages(void* pages, std::size_t bytes, std::size_t keep) noe
   const std::uintptr_t page = SmallPage();
   const std::size_t kept = (keep + page - 1) / page * page;
   if (kept >= bytes || munmap(static_cast<char*>(pages) + kept, bytes - kept) != 0) return bytes;
-  InUse -= bytes - kept;
   return kept;
-}
-
-std::size_t JwwPageBytes() noexcept {
-  return InUse;
 }
 
 }  // namespace JwwGaibu

@@ -19,9 +19,4 @@ std::size_t ShrinkJwwPages(void*, std::size_t bytes, std::size_t) noexcept {
   return bytes;
 }
 
-// The runs are the heap's blocks, counted with the rest of the heap.
-std::size_t JwwPageBytes() noexcept {
-  return 0;
-}
-
 }  // namespace JwwGaibu
