@@ -7,9 +7,9 @@
 # BUILD: a release build folder (cmake --preset release && cmake --build --preset
 # release builds it; this script builds nothing). ROUNDS: pairs of runs per ratio
 # (default 7). The generated files go to DATA (default BUILD/process-data), made once
-# and kept for the next call; about 3 GB. CORE (taskset's list; default the last two
-# processors) is what the measured processes are pinned to: two, since the tool's load
-# has a second thread that makes fresh memory ready, and a user's machine has them.
+# and kept for the next call; about 3 GB. CORE (taskset's list; default the last
+# processor) is what the measured processes are pinned to: the tool and its competitor
+# each run on one thread.
 # Every part bench/process/*.part.sh is run in turn with BUILD, DATA and ROUNDS set,
 # and prints its lines "ratio: <name> <median> (<min>–<max>)".
 set -euo pipefail
@@ -22,10 +22,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BUILD=$(cd "$1" && pwd)
 ROUNDS=${2:-${ROUNDS:-7}}
 DATA=${DATA:-$BUILD/process-data}
-if [ -z "${CORE:-}" ]; then
-  n=$(nproc)
-  if [ "$n" -gt 1 ]; then CORE="$((n - 2)),$((n - 1))"; else CORE=0; fi
-fi
+CORE=${CORE:-$(($(nproc) - 1))}
 export BUILD DATA ROUNDS CORE
 
 if [ ! -x "$BUILD/bench/process/process_time" ]; then
