@@ -89,7 +89,7 @@ void FocusTo(TControl& control, THow how) {
 }
 
 void Press(TButton& button) {
-  if (button.OnClick) button.OnClick();
+  if (button.OnClick) AtEdge(&button.Form(), button.OnClick);
 }
 
 // The form the person can act on: the one being run, while it is shown.
@@ -244,8 +244,9 @@ void TForm::Close() {
   if (s.Closed) return;
   s.Closed = true;
   ++gRun.CloseCount;
-  if (OnClose) OnClose();
+  // Hidden first, as on the screen: no box of the close stands behind the dialog.
   s.Visible = false;
+  if (OnClose) AtEdge(this, OnClose);
 }
 
 // ---- Application ----------------------------------------------------------------
@@ -253,6 +254,7 @@ void TForm::Close() {
 void TApplication::Initialize() {
   forms_.clear();
   title_.clear();
+  gRun = {};  // a run that fails before Run still leaves its own record
 }
 
 void TApplication::SetTitle(std::string_view title) {
@@ -266,7 +268,7 @@ void TApplication::Run() {
     gRunning = form;
     TFormState& s = StateOf(*form);
     s.Visible = false;
-    if (form->OnShow) form->OnShow();
+    if (form->OnShow) AtEdge(form, form->OnShow);
     if (!s.Closed) {
       s.Visible = true;
       gRun.Shown = true;
@@ -288,12 +290,22 @@ TPoint CursorPos() {
   return gScreen.Cursor;
 }
 
+// A box while the dialog is on screen stands in front of it, owned by it; the close
+// hides the dialog first, so a box of the write has nothing of it to stand before.
+namespace {
+void CountOverDialog() {
+  if (gRunning != nullptr && StateOf(*gRunning).Visible) ++gRun.OverDialog;
+}
+}  // namespace
+
 void ShowMessage(std::string_view text) {
   gRun.Messages.emplace_back(text);
+  CountOverDialog();
 }
 
 bool AskRetry(std::string_view text) {
   gRun.Questions.emplace_back(text);
+  CountOverDialog();
   return gAsker ? gAsker(text) : false;
 }
 
