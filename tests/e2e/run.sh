@@ -97,7 +97,7 @@ drive() {
   local rc=$?
   kill_leftovers "$exe_win"
   grep -v '^ok\|^pid\|^snap\|^rect' "$log" | sed 's/^/  /'
-  if [ "$scenario" = held ]; then
+  if [ "$scenario" = held ] || [ "$scenario" = held-keys ]; then
     grep -q '^ok the message box appears' "$log" || fail "the message box never appeared"
   elif [ "$scenario" = held-headless ]; then
     grep -q '^ok exit code 6' "$log" || fail "tree_headless.exe did not exit with 6"
@@ -299,6 +299,17 @@ for when in start write; do
     end_case
   done
 done
+# Held through two Retries that fail again, then Cancel, by keys alone.
+new_case held-write-keys
+drive held-keys "$(vt_winpath "$case_dir/JWC_TEMP.TXT")" "$(vt_winpath "$work/box.bmp")"
+cmp -s "$fixtures/host.txt" "$case_dir/JWC_TEMP.TXT" || fail "the host's own file was not left as it was"
+expect_no_temp
+if [ -n "$shots" ] && [ -f "$work/box.bmp" ]; then
+  mkdir -p "$shots"
+  convert "$work/box.bmp" "$shots/held-write-keys.png" 2>/dev/null || cp "$work/box.bmp" "$shots/held-write-keys.bmp"
+fi
+rm -f "$work/box.bmp"
+end_case
 headless_exe="$(dirname "$tree_exe")/tree_headless.exe"
 if [ -f "$headless_exe" ]; then
   new_case held-headless
