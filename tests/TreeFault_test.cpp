@@ -63,6 +63,11 @@ TOutcome RunFailing(std::size_t failAt) {
   out.Allocs = gAllocs;
   out.End = Unit1::RunEnd;
   out.Messages = hl::LastRun().Messages;
+  // A dialog once shown always closes: every failure went through a handler's end,
+  // none around it.
+  if (hl::LastRun().Shown) {
+    EXPECT_TRUE(hl::LastRun().Closed);
+  }
   std::error_code ec;
   out.Exists = fs::is_regular_file(dir.Exchange(), ec);
   if (out.Exists) out.File = ReadBytes(dir.Exchange());

@@ -272,9 +272,12 @@ void TApplication::Run() {
     if (!s.Closed) {
       s.Visible = true;
       gRun.Shown = true;
-      const std::vector<TControl*> stops = Stops(*form);
-      if (!stops.empty()) FocusTo(*stops.front(), THow::Keyboard);
-      if (gDriver) gDriver(*form);
+      // The activation's focus is the system's work on the screen, at the same edge.
+      AtEdge(form, [form] {
+        const std::vector<TControl*> stops = Stops(*form);
+        if (!stops.empty()) FocusTo(*stops.front(), THow::Keyboard);
+      });
+      if (gDriver && !s.Closed) gDriver(*form);
     }
     gRun.Closed = s.Closed;
   }
