@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "MallocDelete.h"
 #include "TreeHarness.h"
 
 namespace {
@@ -15,21 +16,10 @@ std::size_t gFailAt = 0;  // the one that fails, counted from 1; 0 for none
 bool gArmed = false;
 }  // namespace
 
-// GCC pairs the inlined replacement new with free() below and calls it a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 void* operator new(std::size_t n) {
   if (gArmed && ++gAllocs == gFailAt) throw std::bad_alloc();
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  operator delete(p);
 }
 
 namespace {

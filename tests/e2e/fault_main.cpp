@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Unit1/Unit1.h"
+#include "tests/MallocDelete.h"
 
 namespace {
 enum TStage { None, Show, Ok, CloseStage };
@@ -32,11 +33,6 @@ void As(TStage stage, const F& call) {
 }
 }  // namespace
 
-// GCC pairs the inlined replacement new with free() below and calls it a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 void* operator new(std::size_t n) {
   ++gCounts[gNow];
   if (gTarget != None && gNow == gTarget && --gLeft == 0) {
@@ -45,12 +41,6 @@ void* operator new(std::size_t n) {
   }
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  operator delete(p);
 }
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
