@@ -41,9 +41,11 @@ constexpr std::uint8_t R(TJwwSaveResult r) {
 }
 
 // The advice for a file another program holds, at the read and at the write alike.
-#define UNIT1_HELD_ADVICE                                                                                     \
-  "ウイルス対策ソフトやバックアップ ソフトなどが JWC_TEMP.TXT を開いています。" \
-  "そのプログラムが使い終わるのを待つか、そのプログラムを閉じてから［再試行］を押してください。"
+#define UNIT1_HELD_ADVICE                                               \
+  "ウイルス対策ソフトやバックアップ ソフトなど、" \
+  "ほかのプログラムが JWC_TEMP.TXT を開いています。"   \
+  "そのプログラムが使い終わるのを待つか、"           \
+  "そのプログラムを閉じてから［再試行］を押してください。"
 #define UNIT1_FREE_MEMORY "ほかのプログラムを閉じてメモリを空け"
 
 constexpr TEnding kEndings[] = {
@@ -95,7 +97,7 @@ constexpr TEnding kEndings[] = {
      "実行してください。",
      THostGets::Cut},
     {TStage::Handler, 0, TNext::EndsDrawing, TRunEnd::Fault, 9,
-     "メモリが足りなくなったため、ツリー線を続けられませんでした。",
+     "メモリが足りなくなったため、処理を続けられませんでした。",
      UNIT1_FREE_MEMORY "てから、ホストでもう一度実行してください。", THostGets::Hq},
 };
 
