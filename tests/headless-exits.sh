@@ -2,9 +2,10 @@
 # How tree_headless ends, by its exit code and what it leaves the host: usage errors
 # (no arguments, 3 or 4 of them),
 # values the dialog refuses (a full-width digit is refused by every build, whatever
-# the system's code page), a folder with a Japanese name, and the exchange file that
-# cannot be written (a folder at its name; natively also a full drive, through a file
-# size limit, and a folder and file that may not be written).
+# the system's code page), a folder with a Japanese name, a folder or a pipe at the
+# exchange file's name (told once, left alone), and the exchange file that cannot be
+# written (natively a full drive, through a file size limit with SIGXFSZ at its
+# default, and a folder and file that may not be written).
 #   tests/headless-exits.sh RUNNER          (a native tree_headless)
 #   tests/headless-exits.sh "WINE tree_headless.exe"
 # Exits 77 (skipped) when this Wine cannot run the program.
@@ -85,6 +86,16 @@ verdict "a folder at the exchange file's name: nothing read or written" $([ $sta
   [ -z "$(ls -A "$d/JWC_TEMP.TXT")" ] && [ "$(ls -A "$d")" = JWC_TEMP.TXT ] && echo 1 || echo 0)
 
 if [ $wine -eq 0 ]; then
+  # A pipe at the name: one message that says so, nothing read or written, the pipe
+  # left. (Under Wine the pipe opens as a file; the file layer tells it apart.)
+  d="$work/pipe-at-the-name"
+  mkdir -p "$d"
+  mkfifo "$d/JWC_TEMP.TXT"
+  run "$d"
+  verdict "a pipe at the exchange file's name: one message" $([ $status -eq 8 ] &&
+    [ "$(grep -c '^tree_headless: ' "$work/err")" -eq 1 ] && grep -q 'パイプ' "$work/err" &&
+    [ -p "$d/JWC_TEMP.TXT" ] && [ "$(ls -A "$d")" = JWC_TEMP.TXT ] && echo 1 || echo 0)
+
   d="$work/full-drive"
   host "$d"
   # SIGXFSZ at its default: the program ignores it itself, so the limit is a full
