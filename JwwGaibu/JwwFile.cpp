@@ -145,15 +145,20 @@ void RemoveStaleTemps(const std::filesystem::path& path) {
   const std::string_view target(reinterpret_cast<const char*>(target8.data()), target8.size());
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const auto oldest = fs::file_time_type::clock::now() - std::chrono::minutes(kStaleTempMinutes);
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::u8string name8 = it->path().filename().u8string();
-    const std::string_view name(reinterpret_cast<const char*>(name8.data()), name8.size());
-    if (!IsJwwTempName(name, target)) continue;
-    std::error_code e;
-    if (it->symlink_status(e).type() != fs::file_type::regular || e) continue;
-    const fs::file_time_type written = it->last_write_time(e);
-    if (!e && written < oldest) JwwFileOs::Remove(it->path());
+  // The cleanup is not the write's business: a folder that cannot be listed, or memory
+  // that runs out here, leaves the old files for another run.
+  try {
+    JwwFileOs::ForEachName(dir, [&](const fs::path& entry) {
+      const std::u8string name8 = entry.u8string();
+      const std::string_view name(reinterpret_cast<const char*>(name8.data()), name8.size());
+      if (!IsJwwTempName(name, target)) return;
+      const fs::path file = dir / entry;
+      std::error_code e;
+      if (fs::symlink_status(file, e).type() != fs::file_type::regular || e) return;
+      const fs::file_time_type written = fs::last_write_time(file, e);
+      if (!e && written < oldest) JwwFileOs::Remove(file);
+    });
+  } catch (...) {
   }
 }
 

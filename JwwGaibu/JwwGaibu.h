@@ -333,7 +333,7 @@ bool LoadJwwFile(const std::filesystem::path& path);
 // LoadJwwFile telling why it returned false: no file (nothing at the path, or
 // something that is not a regular file), one that another program kept from being
 // opened for about a second (nothing was read), or one that could not be read whole.
-enum class TJwwLoadResult : std::uint8_t { Loaded, NoFile, Failed, InUse };
+enum class TJwwLoadResult : std::uint8_t { Loaded, NoFile, Failed, InUse, NotAFile };
 TJwwLoadResult ReadJwwFile(const std::filesystem::path& path);
 void ParseJwwLine(std::string_view line);
 
@@ -356,6 +356,7 @@ enum class TJwwSaveResult : std::uint8_t {
   NotWritable,  // neither a new file nor the file itself may be written there
   InUse,        // another program kept the file from being replaced for about a second
   Failed,       // anything else (a folder at the name, a missing folder, ...)
+  PartWritten,  // the write in place failed part-way, and what it wrote could not be removed
 };
 TJwwSaveResult WriteJwwFile(const std::filesystem::path& path);
 

@@ -1,6 +1,9 @@
 #include "Unit1/Unit1.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -18,43 +21,152 @@ TRunEnd RunEnd = TRunEnd::Done;
 namespace {
 
 constexpr const char* kExchangeFile = "JWC_TEMP.TXT";
-constexpr const char* kHalfReadMessage =
-    "JWC_TEMP.TXT を最後まで読み込めなかったため、作図しませんでした。";
-constexpr const char* kReadInUseMessage =
-    "JWC_TEMP.TXT は別のプログラムが使用中のため、読み込めません。\n\n"
-    "そのプログラムが JWC_TEMP.TXT を使い終わるのを待つか、そのプログラムを閉じてから"
-    "［再試行］を押してください。\n"
-    "［キャンセル］を押すと、作図せずに終了します。JWC_TEMP.TXT は、書き込めれば「hq」"
-    "（作図なし）になり、使用中のままならホストが書いた元の内容のままです。";
-constexpr const char* kWriteInUseMessage =
-    "JWC_TEMP.TXT は別のプログラムが使用中のため、書き込めません。\n\n"
-    "そのプログラムが JWC_TEMP.TXT を使い終わるのを待つか、そのプログラムを閉じてから"
-    "［再試行］を押してください。\n"
-    "［キャンセル］を押すと終了します。";
-constexpr const char* kNoSpaceMessage =
-    "ドライブの空き容量が足りないため、JWC_TEMP.TXT を書き込めませんでした。\n\n"
-    "不要なファイルを削除してドライブに空きを作ってから、もう一度実行してください。\n";
-constexpr const char* kNotWritableMessage =
-    "フォルダーまたは JWC_TEMP.TXT に書き込めない（読み取り専用か、書き込みの許可がない）"
-    "ため、JWC_TEMP.TXT を書き込めませんでした。\n\n"
-    "読み取り専用を外すか、書き込めるフォルダーにツールを置いてから、もう一度実行して"
-    "ください。\n";
-constexpr const char* kWriteFailedMessage =
-    "JWC_TEMP.TXT を書き込めませんでした。\n\n"
-    "ツールのフォルダーがあるドライブやネットワークがつながっているか、JWC_TEMP.TXT という"
-    "名前のフォルダーがないかを確かめてから、もう一度実行してください。\n";
-// What the host finds after a write that failed, whichever it is.
-constexpr const char* kHostKeepsItsFile =
-    "JWC_TEMP.TXT はホストが書いた元の内容のままで、作図した線は渡りません。";
-constexpr const char* kHostFindsNoFile = "JWC_TEMP.TXT は残らないため、ホストには何も渡りません。";
 
-// The message after a write that failed, ending with what the host will find.
-std::string WriteFailure(const char* cause, const std::filesystem::path& path) {
-  std::error_code ec;
-  std::string text = cause;
-  text += std::filesystem::is_regular_file(path, ec) ? kHostKeepsItsFile : kHostFindsNoFile;
-  return text;
+}  // namespace
+
+// ---- How a run ends ----------------------------------------------------------------
+
+namespace Unit1 {
+
+namespace {
+
+using JwwGaibu::TJwwLoadResult;
+using JwwGaibu::TJwwSaveResult;
+
+constexpr std::uint8_t R(TJwwLoadResult r) {
+  return static_cast<std::uint8_t>(r);
 }
+constexpr std::uint8_t R(TJwwSaveResult r) {
+  return static_cast<std::uint8_t>(r);
+}
+
+// The advice for a file another program holds, at the read and at the write alike.
+#define UNIT1_HELD_ADVICE                                               \
+  "ウイルス対策ソフトやバックアップ ソフトなど、" \
+  "ほかのプログラムが JWC_TEMP.TXT を開いています。"   \
+  "そのプログラムが使い終わるのを待つか、"           \
+  "そのプログラムを閉じてから［再試行］を押してください。"
+#define UNIT1_FREE_MEMORY "ほかのプログラムを閉じてメモリを空け"
+
+constexpr TEnding kEndings[] = {
+    {TStage::Read, R(TJwwLoadResult::Loaded), TNext::GoesOn, TRunEnd::Done, 0, nullptr, nullptr,
+     THostGets::AsLeft},
+    {TStage::Read, R(TJwwLoadResult::NoFile), TNext::GoesOn, TRunEnd::Done, 0, nullptr, nullptr,
+     THostGets::AsLeft},
+    {TStage::Read, R(TJwwLoadResult::Failed), TNext::EndsDrawing, TRunEnd::HalfRead, 3,
+     "JWC_TEMP.TXT を最後まで読み込めなかったため、作図しませんでした。",
+     "読み込みの途中で読み取りエラーが起きたか、メモリが足りなくなりました。" UNIT1_FREE_MEMORY
+     "、ネットワーク "
+     "ドライブならつながっているかを確かめてから、ホストでもう一度実行してください。",
+     THostGets::Hq},
+    {TStage::Read, R(TJwwLoadResult::InUse), TNext::AsksRetry, TRunEnd::InUse, 6,
+     "JWC_TEMP.TXT は別のプログラムが使用中のため、読み込めません。",
+     UNIT1_HELD_ADVICE "［キャンセル］を押すと、作図せずに終了します。", THostGets::HqOrOwn},
+    {TStage::Read, R(TJwwLoadResult::NotAFile), TNext::EndsUnread, TRunEnd::NotAFile, 8,
+     "JWC_TEMP.TXT "
+     "という名前で、ファイルではないもの（フォルダー、パイプ、デバイスなど）があるため、"
+     "読み込めませんでした。",
+     "ツリー線は何も作図せず、それには手を付けていません。tree.exe のフォルダーにある "
+     "JWC_TEMP.TXT という名前のものを確かめ、要らないものなら削除してから、ホストでもう一度実行"
+     "してください。",
+     THostGets::LeftAlone},
+    {TStage::Write, R(TJwwSaveResult::Saved), TNext::GoesOn, TRunEnd::Done, 0, nullptr, nullptr,
+     THostGets::AsLeft},
+    {TStage::Write, R(TJwwSaveResult::NoSpace), TNext::Ends, TRunEnd::NoSpace, 4,
+     "ドライブの空き容量が足りないため、JWC_TEMP.TXT を書き込めませんでした。",
+     "不要なファイルを削除してドライブに空きを作ってから、ホストでもう一度実行してください。",
+     THostGets::AsLeft},
+    {TStage::Write, R(TJwwSaveResult::NotWritable), TNext::Ends, TRunEnd::NotWritable, 5,
+     "フォルダーまたは JWC_TEMP.TXT に書き込めない（読み取り専用か、書き込みの許可がない）ため、"
+     "JWC_TEMP.TXT を書き込めませんでした。",
+     "JWC_TEMP.TXT の読み取り専用を外すか、書き込めるフォルダーに tree.exe を置いてホストに登録し"
+     "直してから、もう一度実行してください。",
+     THostGets::AsLeft},
+    {TStage::Write, R(TJwwSaveResult::InUse), TNext::AsksRetry, TRunEnd::InUse, 6,
+     "JWC_TEMP.TXT は別のプログラムが使用中のため、書き込めません。",
+     UNIT1_HELD_ADVICE "［キャンセル］を押すと終了します。", THostGets::AsLeft},
+    {TStage::Write, R(TJwwSaveResult::Failed), TNext::Ends, TRunEnd::WriteFailed, 7,
+     "JWC_TEMP.TXT を書き込めませんでした。",
+     "ネットワーク ドライブが切れた、メモリが足りなくなった、などの理由が考えられます。ドライブや"
+     "ネットワークがつながっているかを確かめ、ほかのプログラムを閉じてから、ホストでもう一度実行"
+     "してください。",
+     THostGets::AsLeft},
+    {TStage::Write, R(TJwwSaveResult::PartWritten), TNext::Ends, TRunEnd::PartWritten, 10,
+     "JWC_TEMP.TXT を途中までしか書き込めず、書きかけの内容を消すこともできませんでした。",
+     "ドライブに空きを作るか、tree.exe のフォルダーに書き込めるようにしてから、ホストでもう一度"
+     "実行してください。",
+     THostGets::Cut},
+    {TStage::Handler, 0, TNext::EndsDrawing, TRunEnd::Fault, 9,
+     "メモリが足りなくなったため、処理を続けられませんでした。",
+     UNIT1_FREE_MEMORY "てから、ホストでもう一度実行してください。", THostGets::Hq},
+};
+
+#undef UNIT1_HELD_ADVICE
+#undef UNIT1_FREE_MEMORY
+
+constexpr const char* kHostTexts[] = {
+    "ホストが読み込むのは「hq」の 1 行だけなので、何も作図されません。",
+    "ホストが読み込むのは、書き込めれば「hq」の 1 行（作図なし）、使用中のままならホストが書いた"
+    "元の内容のままの JWC_TEMP.TXT のいずれかです。",
+    "JWC_TEMP.TXT はホストが書いた元の内容のままです。",
+    "JWC_TEMP.TXT はホストが書いた元の内容のままで、作図した線はホストに渡りません。",
+    "JWC_TEMP.TXT は残っていないので、ホストには何も渡りません。",
+    "ホストが読み込めるファイルはありません。",
+    "ホストが読み込むのは途中で切れた JWC_TEMP.TXT です。ホストで作図された線があれば、元に戻して"
+    "ください。",
+};
+static_assert(std::size(kHostTexts) == static_cast<std::size_t>(THostGets::AsLeft));
+
+void Append(TMessageText& m, std::string_view part) noexcept {
+  const std::size_t n = std::min(part.size(), sizeof m.Text - m.Size);
+  std::memcpy(m.Text + m.Size, part.data(), n);
+  m.Size += n;
+}
+
+}  // namespace
+
+const TEnding& EndingOf(TStage stage, std::uint8_t result) {
+  for (const TEnding& e : kEndings) {
+    if (e.Stage == stage && e.Result == result) return e;
+  }
+  // A result this table does not know yet is a failure like any other of its stage.
+  return stage == TStage::Read ? EndingOf(stage, R(TJwwLoadResult::Failed))
+                               : EndingOf(TStage::Write, R(TJwwSaveResult::Failed));
+}
+
+int ExitCodeOf(TRunEnd end) {
+  for (const TEnding& e : kEndings) {
+    if (e.End == end) return e.ExitCode;
+  }
+  return 0;
+}
+
+std::vector<const TEnding*> MessageEndings() {
+  std::vector<const TEnding*> out;
+  for (const TEnding& e : kEndings) {
+    if (e.Cause != nullptr) out.push_back(&e);
+  }
+  return out;
+}
+
+const char* HostText(THostGets host) {
+  const auto i = static_cast<std::size_t>(host);
+  return i < std::size(kHostTexts) ? kHostTexts[i] : "";
+}
+
+TMessageText ComposeMessage(const TEnding& ending, THostGets host) noexcept {
+  TMessageText m;
+  Append(m, ending.Cause != nullptr ? ending.Cause : "");
+  Append(m, "\n\n");
+  Append(m, ending.Remedy != nullptr ? ending.Remedy : "");
+  Append(m, "\n\n");
+  Append(m, HostText(host));
+  return m;
+}
+
+}  // namespace Unit1
+
+namespace {
 
 // Design values of a control, in the order the dialog lists them.
 void Design(Toolkit::TControl& c, std::string caption, Toolkit::TRect bounds, int tabOrder = -1) {
@@ -95,6 +207,7 @@ TForm1::TForm1()
   IconId = 1;
   OnShow = [this] { FormShow(this); };
   OnClose = [this] { FormClose(this); };
+  OnException = [this] { Abandon(); };
 
   Design(Label1, "節数：", {8, 12, 39, 13});
   Design(Edit1, "", {56, 8, 57, 21}, 0);
@@ -126,27 +239,50 @@ TForm1::TForm1()
 
 // ---- Run sequence -----------------------------------------------------------------
 
+// No exception leaves a handler: the run ends as after a failed read or write, and the
+// person is told.
 void TForm1::FormShow(Toolkit::TForm*) {
+  try {
+    ShowSteps();
+  } catch (...) {
+    Abandon();
+  }
+}
+
+void TForm1::ShowSteps() {
+  using Unit1::TNext;
+  Unit1::RunEnd = Unit1::TRunEnd::Done;
+  FDrawn = false;
+  FWrites = true;
+  FClosing = false;
+  FExchange.clear();
   PlaceAtCursor();
   JwwGaibu::ResetJwwData();
   FBaseDir = Toolkit::Application().ExeName().parent_path();
-  Unit1::RunEnd = Unit1::TRunEnd::Done;
-  JwwGaibu::TJwwLoadResult read;
-  while ((read = JwwGaibu::ReadJwwFile(FBaseDir / kExchangeFile)) ==
-         JwwGaibu::TJwwLoadResult::InUse) {
-    if (!Toolkit::AskRetry(kReadInUseMessage)) {
-      Unit1::RunEnd = Unit1::TRunEnd::InUse;
-      Close();  // the host gets "hq" if the file can be written by now
-      return;
+  FExchange = FBaseDir / kExchangeFile;
+  for (;;) {
+    JwwGaibu::TJwwLoadResult read = JwwGaibu::ReadJwwFile(FExchange);
+    std::error_code ec;
+    // Whatever stands at the name and is no file is told as such, however the reader
+    // reported it.
+    if (read == JwwGaibu::TJwwLoadResult::NoFile && std::filesystem::exists(FExchange, ec)) {
+      read = JwwGaibu::TJwwLoadResult::NotAFile;
     }
-  }
-  if (read == JwwGaibu::TJwwLoadResult::Failed) {
-    // The points read so far may not be the ones picked: no tree from half a file. The
-    // storage goes first, since running out of it may be why the file was not read.
-    JwwGaibu::ResetJwwData();
-    Unit1::RunEnd = Unit1::TRunEnd::HalfRead;
-    Toolkit::ShowMessage(kHalfReadMessage);
-    Close();  // the host gets "hq", as for Cancel
+    const Unit1::TEnding& ending = Unit1::EndingOf(Unit1::TStage::Read, Unit1::R(read));
+    if (ending.Next == TNext::GoesOn) break;
+    if (ending.Next == TNext::AsksRetry &&
+        Toolkit::AskRetry(Unit1::ComposeMessage(ending, ending.Host).View())) {
+      continue;
+    }
+    if (ending.Next == TNext::EndsDrawing) {
+      // The points read so far may not be the ones picked: no tree from half a file.
+      // The storage goes first, since running out of it may be why the file was not read.
+      JwwGaibu::ResetJwwData();
+    }
+    if (ending.Next != TNext::AsksRetry) Tell(ending, ending.Host);
+    Unit1::RunEnd = ending.End;
+    FWrites = ending.Next != TNext::EndsUnread;
+    Close();  // the host gets "hq" where the file can be written
     return;
   }
   LoadSettings();
@@ -156,33 +292,71 @@ void TForm1::FormShow(Toolkit::TForm*) {
 // The host reads the file as soon as we end: the person learns when it could not be
 // written, and what the host will find instead.
 void TForm1::FormClose(Toolkit::TForm*) {
-  using JwwGaibu::TJwwSaveResult;
-  const std::filesystem::path path = FBaseDir / kExchangeFile;
-  for (;;) {
-    const TJwwSaveResult saved = JwwGaibu::WriteJwwFile(path);
-    if (saved == TJwwSaveResult::Saved) break;
-    if (saved == TJwwSaveResult::InUse) {
-      // Asked once a run: a Cancel at the start was told what the host would find.
-      if (Unit1::RunEnd != Unit1::TRunEnd::InUse &&
-          Toolkit::AskRetry(WriteFailure(kWriteInUseMessage, path))) {
-        continue;
-      }
-      Unit1::RunEnd = Unit1::TRunEnd::InUse;
-      break;
-    }
-    const char* cause = kWriteFailedMessage;
-    Unit1::RunEnd = Unit1::TRunEnd::WriteFailed;
-    if (saved == TJwwSaveResult::NoSpace) {
-      cause = kNoSpaceMessage;
-      Unit1::RunEnd = Unit1::TRunEnd::NoSpace;
-    } else if (saved == TJwwSaveResult::NotWritable) {
-      cause = kNotWritableMessage;
-      Unit1::RunEnd = Unit1::TRunEnd::NotWritable;
-    }
-    Toolkit::ShowMessage(WriteFailure(cause, path));
-    break;
+  FClosing = true;
+  try {
+    WriteBack();
+  } catch (...) {
+    Abandon();
   }
   JwwGaibu::FreeJwwData();
+}
+
+void TForm1::WriteBack() {
+  using Unit1::TNext;
+  if (!FWrites) return;
+  for (;;) {
+    const JwwGaibu::TJwwSaveResult saved = JwwGaibu::WriteJwwFile(FExchange);
+    const Unit1::TEnding& ending = Unit1::EndingOf(Unit1::TStage::Write, Unit1::R(saved));
+    if (ending.Next == TNext::GoesOn) return;
+    const Unit1::THostGets host =
+        ending.Host == Unit1::THostGets::AsLeft ? HostLeft() : ending.Host;
+    if (ending.Next == TNext::AsksRetry) {
+      // Asked once a run: a Cancel at the start was told what the host would find.
+      if (Unit1::RunEnd != Unit1::TRunEnd::InUse &&
+          Toolkit::AskRetry(Unit1::ComposeMessage(ending, host).View())) {
+        continue;
+      }
+    } else {
+      Tell(ending, host);
+    }
+    Unit1::RunEnd = ending.End;
+    return;
+  }
+}
+
+Unit1::THostGets TForm1::HostLeft() const noexcept {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(FExchange, ec)) return Unit1::THostGets::Nothing;
+  return FDrawn ? Unit1::THostGets::OwnDrawn : Unit1::THostGets::Own;
+}
+
+void TForm1::Tell(const Unit1::TEnding& ending, Unit1::THostGets host) noexcept {
+  try {
+    Toolkit::ShowMessage(Unit1::ComposeMessage(ending, host).View());
+  } catch (...) {
+    // The toolkit could not show it either: the run ends all the same.
+  }
+}
+
+void TForm1::Abandon() noexcept {
+  const Unit1::TEnding& ending = Unit1::EndingOf(Unit1::TStage::Handler, 0);
+  Unit1::RunEnd = ending.End;
+  if (FClosing) {
+    Tell(ending, HostLeft());
+    return;
+  }
+  try {
+    JwwGaibu::ResetJwwData();  // nothing drawn reaches the host, nor half a model
+  } catch (...) {
+  }
+  FDrawn = false;
+  // Without the file's name nothing can be written: the host keeps its own file.
+  FWrites = !FExchange.empty();
+  Tell(ending, FWrites ? ending.Host : Unit1::THostGets::Own);
+  try {
+    Close();  // writes "hq"
+  } catch (...) {
+  }
 }
 
 // Centred on the cursor, its top 4 pixels above it, then pulled inside the monitor.
@@ -216,6 +390,14 @@ void TForm1::FillControls() {
 // ---- Buttons ----------------------------------------------------------------------
 
 void TForm1::Button1Click(Toolkit::TButton*) {
+  try {
+    OkSteps();
+  } catch (...) {
+    Abandon();
+  }
+}
+
+void TForm1::OkSteps() {
   FLevels = MyFunc::TextToInt(Edit1.Text());
   FHalfAngle = MyFunc::TextToFloat(Edit2.Text());
   FFirstLen = MyFunc::TextToFloat(Edit3.Text());
@@ -240,6 +422,7 @@ void TForm1::Button1Click(Toolkit::TButton*) {
   }
   SaveSettings();
   DrawTree();
+  FDrawn = true;
   Close();
 }
 

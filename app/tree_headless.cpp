@@ -12,7 +12,12 @@
 //   3 the exchange file could not be read to its end, 4 no space left on the drive (or
 //   a file-size limit), 5 the folder and the file cannot be written, 6 the file is in
 //   use by another program (read or replace refused for about a second; the question
-//   whether to retry is answered Cancel), 7 any other write failure.
+//   whether to retry is answered Cancel), 7 any other write failure, 8 a folder, pipe
+//   or device at the exchange file's name (nothing read or written), 9 memory ran out
+//   in the dialog (the host gets "hq"), 10 the write in place stopped part-way and the
+//   cut file could not be removed.
+// Each failure's code is the one Unit1's table gives it; the last failure of a run wins.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,21 +30,8 @@
 namespace {
 
 int ExitCode(Unit1::TRunEnd end, bool refused) {
-  switch (end) {
-    case Unit1::TRunEnd::Done:
-      return refused ? 1 : 0;
-    case Unit1::TRunEnd::HalfRead:
-      return 3;
-    case Unit1::TRunEnd::NoSpace:
-      return 4;
-    case Unit1::TRunEnd::NotWritable:
-      return 5;
-    case Unit1::TRunEnd::InUse:
-      return 6;
-    case Unit1::TRunEnd::WriteFailed:
-      break;
-  }
-  return 7;
+  if (end == Unit1::TRunEnd::Done) return refused ? 1 : 0;
+  return Unit1::ExitCodeOf(end);
 }
 
 // `args` are UTF-8 (the toolkit's texts); `dirArg` is the folder as the system named it.
@@ -107,6 +99,9 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+  // A file-size limit is a full drive to the writer: its write fails and is told (exit
+  // 4), where the signal's default would kill the run with a temporary file left.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> args(argv, argv + argc);
   return Run(args, argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path());
 }

@@ -339,11 +339,12 @@ TEST(TreeRun, FileReadOnlyInPartDrawsNothing) {
 // cause, what to do, and what the host will find; settings that cannot be stored are
 // not spoken of. Root ignores permission bits, so those rows run as nobody.
 TEST(TreeRun, WriteFailuresAreTold) {
-  enum TAfter { NoFile, HostsOwn, Tree };
+  enum TAfter { NoFile, HostsOwn, Tree, FolderLeft };
   struct TCase {
     const char* Name;
     rlim_t Cap;  // the largest file the run may write; RLIM_INFINITY for no limit
     bool FolderInPlace, FolderReadOnly, FileReadOnly;
+    bool Ok;  // else Esc: nothing drawn
     Unit1::TRunEnd End;
     std::vector<const char*> Said;  // in the one message; none for no message
     TAfter After;
@@ -353,33 +354,48 @@ TEST(TreeRun, WriteFailuresAreTold) {
        false,
        false,
        false,
+       true,
        Unit1::TRunEnd::NoSpace,
-       {"空き容量が足りない", "空きを作って", "JWC_TEMP.TXT は残らない"},
+       {"空き容量が足りない", "空きを作って", "JWC_TEMP.TXT は残っていないので"},
        NoFile},
       {"the folder and the file read-only",
        RLIM_INFINITY,
        false,
        true,
        true,
+       true,
        Unit1::TRunEnd::NotWritable,
-       {"読み取り専用", "書き込めるフォルダーにツールを置いて", "元の内容のまま"},
+       {"読み取り専用", "書き込めるフォルダーに tree.exe を置いて",
+        "元の内容のままで、作図した線はホストに渡りません。"},
+       HostsOwn},
+      {"the same after Esc: no drawn lines spoken of",
+       RLIM_INFINITY,
+       false,
+       true,
+       true,
+       false,
+       Unit1::TRunEnd::NotWritable,
+       {"読み取り専用", "JWC_TEMP.TXT はホストが書いた元の内容のままです。"},
        HostsOwn},
       {"the folder read-only, the file writable: written in place",
        RLIM_INFINITY,
        false,
        true,
        false,
+       true,
        Unit1::TRunEnd::Done,
        {},
        Tree},
-      {"a folder in place of the file",
+      {"a folder in place of the file: nothing read, nothing written",
        RLIM_INFINITY,
        true,
        false,
        false,
-       Unit1::TRunEnd::WriteFailed,
-       {"JWC_TEMP.TXT という名前のフォルダー", "何も渡りません"},
-       NoFile},
+       true,
+       Unit1::TRunEnd::NotAFile,
+       {"ファイルではないもの（フォルダー", "手を付けていません",
+        "ホストが読み込めるファイルはありません"},
+       FolderLeft},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -405,11 +421,13 @@ TEST(TreeRun, WriteFailuresAreTold) {
       rlimit cap = saved;
       cap.rlim_cur = c.Cap;
       if (setrlimit(RLIMIT_FSIZE, &cap) != 0) return 8;
-      RunIn(dir, [](TForm1&) { hl::PressEnter(); });
+      RunIn(dir, [&c](TForm1&) { c.Ok ? hl::PressEnter() : hl::PressEscape(); });
       setrlimit(RLIMIT_FSIZE, &saved);
       std::string said = std::to_string(static_cast<int>(Unit1::RunEnd));
       for (const std::string& m : hl::LastRun().Messages) said += '\x1e' + m;
       for (const std::string& q : hl::LastRun().Questions) said += "\x1eQ" + q;
+      // The write's boxes come after the dialog has gone: none stands behind it.
+      if (hl::LastRun().OverDialog != 0) said = "over the dialog";
       WriteBytes(report, said);
       return 0;
     });
@@ -428,6 +446,9 @@ TEST(TreeRun, WriteFailuresAreTold) {
     for (const char* words : c.Said) EXPECT_NE(parts[1].find(words), std::string::npos) << words;
     if (parts.size() > 1) {
       EXPECT_NE(parts[1].find("JWC_TEMP.TXT"), std::string::npos);
+      if (!c.Ok) {
+        EXPECT_EQ(parts[1].find("作図した線"), std::string::npos) << parts[1];
+      }
     }
     std::error_code ec;
     switch (c.After) {
@@ -439,6 +460,10 @@ TEST(TreeRun, WriteFailuresAreTold) {
         break;
       case Tree:
         EXPECT_EQ(ReadBytes(dir.Exchange()).substr(0, kAttrs.size()), kAttrs);
+        break;
+      case FolderLeft:
+        EXPECT_TRUE(fs::is_directory(dir.Exchange()));
+        EXPECT_TRUE(fs::is_empty(dir.Exchange()));
         break;
     }
     for (const std::string& name : Names(dir.Path())) {

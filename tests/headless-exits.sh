@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# How tree_headless ends, by its exit code and what it leaves the host: a usage error,
+# How tree_headless ends, by its exit code and what it leaves the host: usage errors
+# (no arguments, 3 or 4 of them),
 # values the dialog refuses (a full-width digit is refused by every build, whatever
-# the system's code page), a folder with a Japanese name, and the exchange file that
-# cannot be written (a folder at its name; natively also a full drive, through a file
-# size limit, and a folder and file that may not be written).
+# the system's code page), a folder with a Japanese name, a folder or a pipe at the
+# exchange file's name (told once, left alone), and the exchange file that cannot be
+# written (natively a full drive, through a file size limit with SIGXFSZ at its
+# default, and a folder and file that may not be written).
 #   tests/headless-exits.sh RUNNER          (a native tree_headless)
 #   tests/headless-exits.sh "WINE tree_headless.exe"
 # Exits 77 (skipped) when this Wine cannot run the program.
@@ -52,6 +54,16 @@ LC_ALL=C.UTF-8 timeout 60 "${runner[@]}" >/dev/null 2>"$work/err"
 status=$?
 verdict "no arguments" $([ $status -eq 2 ] && echo 1 || echo 0)
 
+# LEVELS alone, or LEVELS and ANGLE without RATIO: usage, and the host's file untouched.
+for extra in "8" "8 45"; do
+  d="$work/args-$extra"
+  host "$d"
+  # shellcheck disable=SC2086
+  run "$d" $extra
+  verdict "DIR $extra is usage" $([ $status -eq 2 ] && grep -q '^usage: ' "$work/err" &&
+    cmp -s "$here/fixtures/runs/host.txt" "$d/JWC_TEMP.TXT" && [ ! -e "$d/tree.dat" ] && echo 1 || echo 0)
+done
+
 run "$work/missing"
 verdict "not a directory" $([ $status -eq 2 ] && echo 1 || echo 0)
 
@@ -69,18 +81,30 @@ verdict "a folder with a Japanese name" $([ $status -eq 0 ] && [ "$(head -c 3 "$
 d="$work/folder-at-the-name"
 mkdir -p "$d/JWC_TEMP.TXT"
 run "$d"
-verdict "a folder at the exchange file's name" $([ $status -eq 7 ] && grep -q 'JWC_TEMP.TXT' "$work/err" &&
-  [ -d "$d/JWC_TEMP.TXT" ] && echo 1 || echo 0)
+verdict "a folder at the exchange file's name: nothing read or written" $([ $status -eq 8 ] &&
+  grep -q 'ファイルではないもの' "$work/err" && [ -d "$d/JWC_TEMP.TXT" ] &&
+  [ -z "$(ls -A "$d/JWC_TEMP.TXT")" ] && [ "$(ls -A "$d")" = JWC_TEMP.TXT ] && echo 1 || echo 0)
 
 if [ $wine -eq 0 ]; then
+  # A pipe at the name: one message that says so, nothing read or written, the pipe
+  # left. (Under Wine the pipe opens as a file; the file layer tells it apart.)
+  d="$work/pipe-at-the-name"
+  mkdir -p "$d"
+  mkfifo "$d/JWC_TEMP.TXT"
+  run "$d"
+  verdict "a pipe at the exchange file's name: one message" $([ $status -eq 8 ] &&
+    [ "$(grep -c '^tree_headless: ' "$work/err")" -eq 1 ] && grep -q 'パイプ' "$work/err" &&
+    [ -p "$d/JWC_TEMP.TXT" ] && [ "$(ls -A "$d")" = JWC_TEMP.TXT ] && echo 1 || echo 0)
+
   d="$work/full-drive"
   host "$d"
-  # SIGXFSZ ignored, as a full drive does not kill: the write fails instead. The limit
-  # holds for standard error too, unless it is a pipe.
-  { (trap '' XFSZ; ulimit -f 0 && exec timeout 60 "${runner[@]}" "$d" >/dev/null); } 2>&1 | cat >"$work/err"
+  # SIGXFSZ at its default: the program ignores it itself, so the limit is a full
+  # drive and the write fails instead of the run being killed. The limit holds for
+  # standard error too, unless it is a pipe.
+  { (trap - XFSZ; ulimit -f 0 && exec timeout 60 "${runner[@]}" "$d" >/dev/null); } 2>&1 | cat >"$work/err"
   status=${PIPESTATUS[0]}
   verdict "no space left (a file-size limit)" $([ $status -eq 4 ] && [ ! -e "$d/JWC_TEMP.TXT" ] &&
-    grep -q '空き容量' "$work/err" && echo 1 || echo 0)
+    [ -z "$(find "$d" -name '*.tmp')" ] && grep -q '空き容量' "$work/err" && echo 1 || echo 0)
 
   # Root may write anything: the run is made as nobody.
   d="$work/read-only"

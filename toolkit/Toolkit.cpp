@@ -42,6 +42,24 @@ void AppendStops(const TForm& form, const TGroupBox* parent, std::vector<TContro
 
 }  // namespace
 
+void StoppedAtEdge(TForm* form) noexcept {
+  try {
+    if (form == nullptr) form = Application().MainForm();
+    if (form == nullptr) return;
+    if (form->OnException) {
+      form->OnException();
+    } else {
+      form->Close();
+    }
+  } catch (...) {
+    // The form could not end the run itself: closing it at least ends the loop.
+    try {
+      if (form != nullptr) form->Close();
+    } catch (...) {
+    }
+  }
+}
+
 std::vector<TControl*> TabSequence(const TForm& form) {
   std::vector<TControl*> out;
   AppendStops(form, nullptr, out);

@@ -150,6 +150,9 @@ class TForm {
 
   std::function<void()> OnShow;
   std::function<void()> OnClose;  // on every close, whatever caused it
+  // An exception stopped at the toolkit's edge (a window procedure, a handler's call):
+  // the form ends the run as it sees fit. Without it the form is closed.
+  std::function<void()> OnException;
 
   int Left() const;
   int Top() const;
@@ -215,6 +218,18 @@ void ShowMessage(std::string_view text);
 bool AskRetry(std::string_view text);
 
 // ---- Shared by both backends (Toolkit.cpp) ---------------------------------------
+
+// Where the system or the toolkit calls the program, nothing may unwind further: what
+// `call` throws goes to the form's OnException (the main form's when `form` is null).
+void StoppedAtEdge(TForm* form) noexcept;
+template <class F>
+void AtEdge(TForm* form, F&& call) noexcept {
+  try {
+    call();
+  } catch (...) {
+    StoppedAtEdge(form);
+  }
+}
 
 // The form's focusable controls (edits, radio buttons, buttons) in tab order: the
 // form's own controls by TabOrder, a group box replaced by its children in their

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "JwwGaibu/internal/JwwFile.h"
 
@@ -40,5 +41,10 @@ void Remove(const std::filesystem::path& path) noexcept;
 // asked at once after the failing call, before anything else can change it.
 TJwwFault LastFault() noexcept;
 std::uint32_t ProcessId() noexcept;
+// Calls `visit` with the name of each entry of `dir` ("." and ".." left out); what it
+// throws goes on to the caller. Stands in for std::filesystem's iterator, whose
+// error-code forms are noexcept yet allocate, so that memory running out ends the process.
+void ForEachName(const std::filesystem::path& dir,
+                 const std::function<void(const std::filesystem::path& name)>& visit);
 
 }  // namespace JwwGaibu::JwwFileOs

@@ -1,10 +1,12 @@
 // The file type on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
+#include <string_view>
 
 #include "JwwGaibu/internal/JwwFile.h"
 #include "JwwGaibu/internal/JwwFileOs.h"
@@ -142,6 +144,21 @@ TJwwFault LastFault() noexcept {
 
 std::uint32_t ProcessId() noexcept {
   return static_cast<std::uint32_t>(::getpid());
+}
+
+void ForEachName(const std::filesystem::path& dir,
+                 const std::function<void(const std::filesystem::path& name)>& visit) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  struct TCloser {
+    DIR* D;
+    ~TCloser() { ::closedir(D); }
+  } closer{d};
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    visit(std::filesystem::path(name));
+  }
 }
 
 }  // namespace JwwFileOs

@@ -2,6 +2,8 @@
 // page cannot spell still reaches the file system whole.
 #include <windows.h>
 
+#include <string_view>
+
 #include "JwwGaibu/internal/JwwFile.h"
 #include "JwwGaibu/internal/JwwFileOs.h"
 
@@ -159,6 +161,22 @@ TJwwFault LastFault() noexcept {
 
 std::uint32_t ProcessId() noexcept {
   return static_cast<std::uint32_t>(::GetCurrentProcessId());
+}
+
+void ForEachName(const std::filesystem::path& dir,
+                 const std::function<void(const std::filesystem::path& name)>& visit) {
+  WIN32_FIND_DATAW found;
+  const HANDLE h = ::FindFirstFileW((dir / L"*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return;
+  struct TCloser {
+    HANDLE H;
+    ~TCloser() { ::FindClose(H); }
+  } closer{h};
+  do {
+    const std::wstring_view name(found.cFileName);
+    if (name == L"." || name == L"..") continue;
+    visit(std::filesystem::path(name));
+  } while (::FindNextFileW(h, &found));
 }
 
 }  // namespace JwwFileOs

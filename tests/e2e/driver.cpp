@@ -3,6 +3,8 @@
 //
 //   driver SCENARIO EXE CWD [ARGS...]
 //   driver held EXE CWD EXCHANGE_FILE start|write retry|cancel [SCREENSHOT.bmp]
+//   driver held-keys EXE CWD EXCHANGE_FILE [SCREENSHOT.bmp]
+//   driver fault TREE_FAULT_EXE CWD show|ok|close WORDS
 //   driver held-headless TREE_HEADLESS_EXE CWD EXCHANGE_FILE FOLDER
 //
 // Prints one line per check ("ok ..." or "FAIL ..."), exits 0 when all passed.
@@ -687,6 +689,66 @@ int Held(const std::wstring& exe, const std::wstring& cwd, const std::wstring& f
   return g_failures == 0 ? 0 : 1;
 }
 
+// Held from the OK on, through two Retries that fail again, then Cancel: every box,
+// answered by keys alone, must be in front with the focus on its Retry button, owned
+// by the dialog, which is no longer on the screen. SHOT: a BMP of the third box.
+int HeldKeys(const std::wstring& exe, const std::wstring& cwd, const std::wstring& file,
+             const std::wstring& shot) {
+  Run run;
+  if (!Start(run, exe, cwd)) {
+    if (run.pi.hProcess) Finish(run, 0);
+    return 1;
+  }
+  HANDLE held = Hold(file);
+  PostMessageW(run.Get("Button1"), BM_CLICK, 0, 0);
+  for (int round = 1; round <= 3; ++round) {
+    const std::string n = "box " + std::to_string(round) + ": ";
+    const HWND box = AwaitBox(run);
+    if (!box) break;
+    Check(GetWindow(box, GW_OWNER) == run.form, n + "owned by the dialog");
+    Check(!IsWindowVisible(run.form), n + "the dialog is off the screen");
+    Check(WaitFor([&] { return GetForegroundWindow() == box; }, 5000), n + "in the foreground");
+    const HWND retryButton = ChildWith(box, L"Button", L"再試行");
+    Check(WaitFor([&] { return run.Focus() == retryButton; }, 3000),
+          n + "the focus on 再試行 (on " + Utf8(TextOf(run.Focus())) + ")");
+    Check(ChildWith(box, L"Static", L"作図した線はホストに渡りません") != nullptr,
+          n + "says the drawn lines do not reach the host");
+    if (round == 3 && !shot.empty()) SaveScreen(shot);
+    Press(round < 3 ? VK_RETURN : VK_ESCAPE);
+    Check(WaitFor([&] { return !IsWindow(box); }, 5000),
+          n + (round < 3 ? "Enter answers it" : "Esc answers it"));
+  }
+  Finish(run);
+  LetGo(held);
+  return g_failures == 0 ? 0 : 1;
+}
+
+// tree-fault-STAGE-K.exe, whose allocation fails at STAGE (show, ok, close): one box
+// under the application's title says WORDS, in front, and Enter ends the run.
+int Fault(const std::wstring& exe, const std::wstring& cwd, const std::wstring& stage,
+          const std::wstring& words) {
+  Run run;
+  if (!Launch(run, exe, cwd)) return 1;
+  if (stage != L"show") {
+    if (!Attach(run)) {
+      Finish(run, 0);
+      return 1;
+    }
+    PostMessageW(run.Get("Button1"), BM_CLICK, 0, 0);
+  }
+  const HWND box = AwaitBox(run);
+  if (box) {
+    Check(TextOf(box) == L"Vexmor－ツリー線",
+          "the box is titled Vexmor－ツリー線 (got " + Utf8(TextOf(box)) + ")");
+    Check(ChildWith(box, L"Static", words) != nullptr, "the box says: " + Utf8(words));
+    Check(WaitFor([&] { return GetForegroundWindow() == box; }, 5000), "the box is in front");
+    Press(VK_RETURN);
+    Check(WaitFor([&] { return !IsWindow(box); }, 5000), "Enter answers it");
+  }
+  Finish(run);
+  return g_failures == 0 ? 0 : 1;
+}
+
 // tree_headless.exe on a file held throughout: it tries for the library's second at
 // the read and at the write, asks no one, and exits with 6.
 int HeldHeadless(const std::wstring& exe, const std::wstring& cwd, const std::wstring& file,
@@ -752,6 +814,17 @@ int wmain(int argc, wchar_t** argv) {
     if (args.size() >= 3)
       return Held(argv[2], argv[3], args[0], args[1], args[2], args.size() > 3 ? args[3] : L"");
     Check(false, "held takes the exchange file's path, start or write, retry or cancel");
+    return 1;
+  }
+  if (scenario == L"fault") {
+    if (args.size() == 2) return Fault(argv[2], argv[3], args[0], args[1]);
+    Check(false, "fault takes the stage and the words of the box");
+    return 1;
+  }
+  if (scenario == L"held-keys") {
+    if (args.size() >= 1)
+      return HeldKeys(argv[2], argv[3], args[0], args.size() > 1 ? args[1] : L"");
+    Check(false, "held-keys takes the exchange file's path");
     return 1;
   }
   if (scenario == L"held-headless") {

@@ -97,7 +97,7 @@ drive() {
   local rc=$?
   kill_leftovers "$exe_win"
   grep -v '^ok\|^pid\|^snap\|^rect' "$log" | sed 's/^/  /'
-  if [ "$scenario" = held ]; then
+  if [ "$scenario" = held ] || [ "$scenario" = held-keys ] || [ "$scenario" = fault ]; then
     grep -q '^ok the message box appears' "$log" || fail "the message box never appeared"
   elif [ "$scenario" = held-headless ]; then
     grep -q '^ok exit code 6' "$log" || fail "tree_headless.exe did not exit with 6"
@@ -280,6 +280,14 @@ end_case
 expect_no_temp() {
   [ -z "$(find "$case_dir" -name 'JWC_TEMP.TXT.~*')" ] || fail "a temporary file was left behind"
 }
+# keep_box_shot NAME: the driver's picture of a box, kept among the shots as NAME.png.
+keep_box_shot() {
+  if [ -n "$shots" ] && [ -f "$work/box.bmp" ]; then
+    mkdir -p "$shots"
+    convert "$work/box.bmp" "$shots/$1.png" 2>/dev/null || cp "$work/box.bmp" "$shots/$1.bmp"
+  fi
+  rm -f "$work/box.bmp"
+}
 for when in start write; do
   for answer in retry cancel; do
     new_case "held-$when-$answer"
@@ -291,14 +299,45 @@ for when in start write; do
       [ $when = write ] || expect_no_settings
     fi
     expect_no_temp
-    if [ -n "$shots" ] && [ -f "$work/box.bmp" ]; then
-      mkdir -p "$shots"
-      convert "$work/box.bmp" "$shots/held-$when-$answer.png" 2>/dev/null || cp "$work/box.bmp" "$shots/held-$when-$answer.bmp"
-    fi
-    rm -f "$work/box.bmp"
+    keep_box_shot "held-$when-$answer"
     end_case
   done
 done
+# Held through two Retries that fail again, then Cancel, by keys alone.
+new_case held-write-keys
+drive held-keys "$(vt_winpath "$case_dir/JWC_TEMP.TXT")" "$(vt_winpath "$work/box.bmp")"
+cmp -s "$fixtures/host.txt" "$case_dir/JWC_TEMP.TXT" || fail "the host's own file was not left as it was"
+expect_no_temp
+keep_box_shot held-write-keys
+end_case
+# ---- Memory running out: a test build whose allocation fails where its name says ----
+fault_exe="$(dirname "$driver_exe")/tree_fault.exe"
+if [ -f "$fault_exe" ]; then
+  # A run that fails nothing counts each stage's allocations: the last one of the show
+  # lies in reading the settings or filling the controls, the last one of OK (before
+  # the close) in drawing the tree, the first one of the close in the write.
+  new_case fault-count
+  cp "$fault_exe" "$case_dir/tree-fault-count.exe"
+  drive_exe="$case_dir/tree-fault-count.exe" drive show 0
+  counts=$(tr -d '\r' <"$case_dir/fault-counts.txt" 2>/dev/null)
+  n_show=$(sed -n 's/^show //p' <<<"$counts") n_ok=$(sed -n 's/^ok //p' <<<"$counts")
+  [ "${n_show:-0}" -gt 0 ] && [ "${n_ok:-0}" -gt 0 ] || fail "no allocation counts: $counts"
+  end_case
+  for row in "show 1 メモリが足りなくなったため own" "show ${n_show:-1} メモリが足りなくなったため hq" \
+    "ok ${n_ok:-1} メモリが足りなくなったため hq" "close 1 JWC_TEMP.TXT を書き込めませんでした。 none"; do
+    read -r stage k words after <<<"$row"
+    new_case "fault-$stage-$k"
+    cp "$fault_exe" "$case_dir/tree-fault-$stage-$k.exe"
+    drive_exe="$case_dir/tree-fault-$stage-$k.exe" drive fault "$stage" "$words"
+    case $after in
+      hq) expect_hq ;;
+      own) cmp -s "$fixtures/host.txt" "$case_dir/JWC_TEMP.TXT" || fail "the host's own file was not left as it was" ;;
+      none) [ ! -e "$case_dir/JWC_TEMP.TXT" ] || fail "JWC_TEMP.TXT was left, though the box said it was not" ;;
+    esac
+    expect_no_temp
+    end_case
+  done
+fi
 headless_exe="$(dirname "$tree_exe")/tree_headless.exe"
 if [ -f "$headless_exe" ]; then
   new_case held-headless

@@ -89,7 +89,7 @@ void FocusTo(TControl& control, THow how) {
 }
 
 void Press(TButton& button) {
-  if (button.OnClick) button.OnClick();
+  if (button.OnClick) AtEdge(&button.Form(), button.OnClick);
 }
 
 // The form the person can act on: the one being run, while it is shown.
@@ -244,8 +244,9 @@ void TForm::Close() {
   if (s.Closed) return;
   s.Closed = true;
   ++gRun.CloseCount;
-  if (OnClose) OnClose();
+  // Hidden first, as on the screen: no box of the close stands behind the dialog.
   s.Visible = false;
+  if (OnClose) AtEdge(this, OnClose);
 }
 
 // ---- Application ----------------------------------------------------------------
@@ -253,6 +254,7 @@ void TForm::Close() {
 void TApplication::Initialize() {
   forms_.clear();
   title_.clear();
+  gRun = {};  // a run that fails before Run still leaves its own record
 }
 
 void TApplication::SetTitle(std::string_view title) {
@@ -266,13 +268,16 @@ void TApplication::Run() {
     gRunning = form;
     TFormState& s = StateOf(*form);
     s.Visible = false;
-    if (form->OnShow) form->OnShow();
+    if (form->OnShow) AtEdge(form, form->OnShow);
     if (!s.Closed) {
       s.Visible = true;
       gRun.Shown = true;
-      const std::vector<TControl*> stops = Stops(*form);
-      if (!stops.empty()) FocusTo(*stops.front(), THow::Keyboard);
-      if (gDriver) gDriver(*form);
+      // The activation's focus is the system's work on the screen, at the same edge.
+      AtEdge(form, [form] {
+        const std::vector<TControl*> stops = Stops(*form);
+        if (!stops.empty()) FocusTo(*stops.front(), THow::Keyboard);
+      });
+      if (gDriver && !s.Closed) gDriver(*form);
     }
     gRun.Closed = s.Closed;
   }
@@ -288,12 +293,22 @@ TPoint CursorPos() {
   return gScreen.Cursor;
 }
 
+// A box while the dialog is on screen stands in front of it, owned by it; the close
+// hides the dialog first, so a box of the write has nothing of it to stand before.
+namespace {
+void CountOverDialog() {
+  if (gRunning != nullptr && StateOf(*gRunning).Visible) ++gRun.OverDialog;
+}
+}  // namespace
+
 void ShowMessage(std::string_view text) {
   gRun.Messages.emplace_back(text);
+  CountOverDialog();
 }
 
 bool AskRetry(std::string_view text) {
   gRun.Questions.emplace_back(text);
+  CountOverDialog();
   return gAsker ? gAsker(text) : false;
 }
 

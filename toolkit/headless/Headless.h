@@ -46,6 +46,7 @@ struct TRunRecord {
   std::string Title;                   // the application title at Run()
   std::vector<std::string> Messages;   // ShowMessage texts, in order
   std::vector<std::string> Questions;  // AskRetry texts, in order
+  int OverDialog = 0;                  // messages and questions while the dialog was shown
 };
 const TRunRecord& LastRun();
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/Toolkit.h"
@@ -258,13 +259,24 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   } else {
     fw = reinterpret_cast<FormWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   }
-  return fw ? FormMessage(*fw, hwnd, msg, wp, lp) : ::DefWindowProcW(hwnd, msg, wp, lp);
+  if (!fw) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  LRESULT result = 0;
+  AtEdge(&fw->form, [&] { result = FormMessage(*fw, hwnd, msg, wp, lp); });
+  return result;
 }
 
 // A group box parents its controls; what they tell their parent belongs to the form.
+LRESULT GroupBoxMessage(FormWindow* fw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id);
+
 LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                               DWORD_PTR ref) {
   auto* fw = reinterpret_cast<FormWindow*>(ref);
+  LRESULT result = 0;
+  AtEdge(&fw->form, [&] { result = GroupBoxMessage(fw, hwnd, msg, wp, lp, id); });
+  return result;
+}
+
+LRESULT GroupBoxMessage(FormWindow* fw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id) {
   switch (msg) {
     case WM_COMMAND:
     case WM_NOTIFY:
@@ -288,13 +300,17 @@ LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
 // A control that takes the focus moves the default frame when it gets it, however it
 // gets it: Tab, a click, an access key or the program.
 LRESULT CALLBACK FocusProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
-  if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, FocusProc, id);
-  const LRESULT result = ::DefSubclassProc(hwnd, msg, wp, lp);
-  if (msg == WM_SETFOCUS) ShowDefaultFrame(reinterpret_cast<FormWindow*>(ref)->form);
+  TForm& form = reinterpret_cast<FormWindow*>(ref)->form;
+  LRESULT result = 0;
+  AtEdge(&form, [&] {
+    if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, FocusProc, id);
+    result = ::DefSubclassProc(hwnd, msg, wp, lp);
+    if (msg == WM_SETFOCUS) ShowDefaultFrame(form);
+  });
   return result;
 }
 
-LRESULT CALLBACK AppProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT AppMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CLOSE:  // the task bar button's Close
       if (TForm* main = Application().MainForm()) main->Close();
@@ -313,6 +329,12 @@ LRESULT CALLBACK AppProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       break;
   }
   return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK AppProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  AtEdge(nullptr, [&] { result = AppMessage(hwnd, msg, wp, lp); });
+  return result;
 }
 
 // The system's own words for an error code, without the line break they end with.
@@ -639,8 +661,9 @@ void TForm::Close() {
     if (fw->closed) return;
     fw->closed = true;
   }
-  if (OnClose) OnClose();
+  // Hidden before the close runs, so that no box it shows can open behind the dialog.
   if (fw && fw->hwnd) ::ShowWindow(fw->hwnd, SW_HIDE);
+  if (OnClose) AtEdge(this, OnClose);
   if (Application().MainForm() == this) ::PostQuitMessage(0);
 }
 
@@ -668,7 +691,7 @@ void TApplication::Run() {
   if (main) {
     HWND app = EnsureAppWindow(title_);
     FormWindow& fw = CreateFormWindow(*main, app);
-    if (main->OnShow) main->OnShow();  // still hidden: it may move the form
+    if (main->OnShow) AtEdge(main, main->OnShow);  // still hidden: it may move the form
     if (fw.hwnd && !fw.closed) {
       ::ShowWindow(app, SW_SHOWNA);
       ::ShowWindow(fw.hwnd, SW_SHOWNORMAL);
@@ -714,11 +737,27 @@ TPoint CursorPos() {
 
 namespace {
 
-// A message box under the application's title. Task-modal and in front: it may come
-// before any window of ours is shown.
+// Into a fixed buffer, cut if need be: a box must open even when memory has run out.
+template <std::size_t N>
+const wchar_t* WideInto(wchar_t (&out)[N], std::string_view text) {
+  const int n = text.empty()
+                    ? 0
+                    : ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                            out, static_cast<int>(N - 1));
+  out[n > 0 ? n : 0] = L'\0';
+  return out;
+}
+
+// A message box under the application's title, owned by the dialog (or, before it
+// exists, by the application's window), so it stands in front of it, and brought to
+// the front with the focus on its first button: Enter and Esc answer it.
 int MessageUnderTitle(std::string_view text, UINT buttonsAndIcon) {
-  return ::MessageBoxW(AppWindow().Get(), Widen(text).c_str(), Widen(Application().Title()).c_str(),
-                       buttonsAndIcon | MB_TASKMODAL | MB_SETFOREGROUND);
+  wchar_t body[4096];
+  wchar_t title[256];
+  const TForm* main = Application().MainForm();
+  HWND owner = main != nullptr && main->Handle ? AsHwnd(main->Handle) : AppWindow().Get();
+  return ::MessageBoxW(owner, WideInto(body, text), WideInto(title, Application().Title()),
+                       buttonsAndIcon | MB_APPLMODAL | MB_SETFOREGROUND | MB_DEFBUTTON1);
 }
 
 }  // namespace
