@@ -294,7 +294,14 @@ for when in start write; do
       expect_run defaults
     else
       cmp -s "$fixtures/host.txt" "$case_dir/JWC_TEMP.TXT" || fail "the host's own file was not left as it was"
-      [ $when = write ] || expect_no_settings
+      if [ $when = write ]; then
+        # OK stored the values before the write, which the person then gave up.
+        vt_find_row "$fixtures/typed-runs.txt" defaults &&
+          [ "$(sha256sum <"$case_dir/tree.dat" 2>/dev/null | cut -c1-64)" = "${vt_row[3]:-}" ] ||
+          fail "OK's values were not stored in tree.dat"
+      else
+        expect_no_settings
+      fi
     fi
     expect_no_temp
     if [ -n "$shots" ] && [ -f "$work/box.bmp" ]; then
