@@ -9,7 +9,9 @@ folder, with nothing beside it.
   stylesheet, script or style url() comes from elsewhere;
 - every picture of the zip's docs/ folder is inside it, byte for byte;
 - every link is to an anchor of the page itself or to a web address, and every anchor
-  it links to exists.
+  it links to exists;
+- the guide's table of the distributed files (配布ファイル) names every file and folder
+  of the zip, and nothing that is not in it.
 Prints one line per fault and exits 1 when there is any.
 """
 import base64
@@ -50,6 +52,8 @@ def faults(zip_path):
         pictures = {n: z.read(n) for n in names
                     if n.startswith(root + "/docs/") and n.endswith((".svg", ".png"))}
         raw = z.read(pages[0])
+        guide = z.read(root + "/README.ja.md").decode("utf-8", "replace")
+        entries = [n[len(root) + 1:] for n in names if n.startswith(root + "/") and not n.endswith("/")]
     found = []
     try:
         text = raw.decode("utf-8")
@@ -85,6 +89,26 @@ def faults(zip_path):
                 found.append(f"the link {href} leads to no anchor of the page")
         elif not re.match(r"(https?|mailto):", href):
             found.append(f"the link {href!r} leads to a file beside the page")
+    found += table_faults(guide, entries)
+    return found
+
+
+def table_faults(guide, entries):
+    """The 配布ファイル table against the zip: `NAME` rows, a folder ending in a backslash."""
+    m = re.search(r"^## 配布ファイル\n(.*?)^## ", guide, re.S | re.M)
+    if not m:
+        return ["the guide has no section 配布ファイル"]
+    listed = [n.replace("\\", "/") for n in re.findall(r"^\| `([^`]+)` \|", m.group(1), re.M)]
+    found = []
+    for name in listed:
+        if name.endswith("/"):
+            if not any(e.startswith(name) for e in entries):
+                found.append(f"the table lists {name}, which the zip does not hold")
+        elif name not in entries:
+            found.append(f"the table lists {name}, which the zip does not hold")
+    for entry in entries:
+        if entry not in listed and not any(n.endswith("/") and entry.startswith(n) for n in listed):
+            found.append(f"the zip holds {entry}, which the table does not list")
     return found
 
 

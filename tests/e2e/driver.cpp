@@ -6,6 +6,7 @@
 //   driver held-keys EXE CWD EXCHANGE_FILE [SCREENSHOT.bmp]
 //   driver fault TREE_FAULT_EXE CWD show|ok|close WORDS
 //   driver held-headless TREE_HEADLESS_EXE CWD EXCHANGE_FILE FOLDER
+//   driver picture EXE CWD FOLDER          (the dialog's picture, as FOLDER\dialog.png)
 //
 // Prints one line per check ("ok ..." or "FAIL ..."), exits 0 when all passed.
 // Every wait is bounded; a tree.exe that does not end is terminated.
@@ -544,6 +545,22 @@ void Frames(Run& run, const std::wstring& dir) {
   Press(VK_ESCAPE);
 }
 
+// The dialog as it opens, for the guide's picture: run.sh cuts the form out of the
+// screen. Edit1's caret blinks, so its rectangle is given too.
+void Picture(Run& run, const std::wstring& dir) {
+  Check(Foreground(run.form), "the dialog is in the foreground");
+  WaitFor([&] { return run.Focus() == run.Get("Edit1"); }, 3000);
+  Check(run.Focus() == run.Get("Edit1"), "the focus starts in Edit1");
+  for (const auto& [name, h] :
+       {std::pair{"form", run.form}, std::pair{"Edit1", run.Get("Edit1")}}) {
+    RECT r;
+    GetWindowRect(h, &r);
+    std::printf("rect %s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
+  }
+  Snap(run, dir, "dialog", "Button1");
+  Press(VK_ESCAPE);
+}
+
 // The host's file held open by another program that shares nothing, when tree.exe
 // starts or when it writes: it says so under the application's title and asks whether
 // to try again (再試行 / キャンセル). Retry after the other program has let go goes on
@@ -678,7 +695,17 @@ int Held(const std::wstring& exe, const std::wstring& cwd, const std::wstring& f
       EnumWindows(FindForm, reinterpret_cast<LPARAM>(&run));
       Check(run.form == nullptr, "the dialog is not shown with the box");
     }
-    if (!shot.empty()) SaveScreen(shot);
+    if (!shot.empty()) {
+      // Where the box stands, so that run.sh can cut it whole out of the screen.
+      RECT r;
+      GetWindowRect(box, &r);
+      std::printf("rect box %ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+      std::fflush(stdout);
+      // Its last paints let through first: the picture is the same on every run.
+      RedrawWindow(box, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+      Sleep(300);
+      SaveScreen(shot);
+    }
     if (retry) LetGo(held);
     Click(retry ? retryButton : cancelButton);
     Check(WaitFor([&] { return !IsWindow(box); }, 5000), "the box closes");
@@ -850,6 +877,8 @@ int wmain(int argc, wchar_t** argv) {
     Placement(run, cx, cy);
   } else if (scenario == L"frames" && args.size() == 1) {
     Frames(run, args[0]);
+  } else if (scenario == L"picture" && args.size() == 1) {
+    Picture(run, args[0]);
   } else if (scenario == L"stored") {
     Stored(run, args);
   } else if (scenario == L"show") {

@@ -2,13 +2,18 @@
 # End-to-end runs of tree.exe under Wine in Xvfb, driven by driver.exe as a person
 # would. Builds nothing: takes the built programs.
 #
-#   tests/e2e/run.sh [--prefix DIR] [--headless PATH] [--shots DIR] TREE_EXE DRIVER_EXE
+#   tests/e2e/run.sh [--prefix DIR] [--headless PATH] [--shots DIR] [--docs DIR] TREE_EXE DRIVER_EXE
 #
 # --prefix   a Wine prefix to create once and reuse (default: a temporary one)
 # --headless app/tree_headless of a native build: the typed runs are then compared
 #            with its output as well as with tests/fixtures/runs/typed-runs.txt
 # --shots    a folder that keeps the pictures of the screen: the dialog the frames case
-#            checks, and each message box
+#            checks, each message box, and with --docs the guide's two pictures
+#            (guide-dialog.png, guide-in-use.png)
+# --docs     the guide's folder (docs/): its Wine steps are followed in a fresh prefix,
+#            where the dialog and the box, cut whole out of the screen, must be the
+#            guide's pictures dialog.png and in-use.png (scripts/guide-pictures.sh
+#            makes them anew)
 # Each case runs in a fresh folder holding tree.exe and the fixture exchange file.
 # Prints "N passed, N failed"; exits 1 on any failure, 77 when this Wine cannot run
 # the program (a 32-bit one without 32-bit Wine).
@@ -16,16 +21,17 @@ set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 fixtures="$here/../fixtures/runs"
-prefix= headless= shots=
+prefix= headless= shots= docs=
 while [ $# -gt 2 ]; do
   case $1 in
     --prefix) prefix=$2; shift 2 ;;
     --headless) headless=$2; shift 2 ;;
     --shots) shots=$2; shift 2 ;;
+    --docs) docs=$(realpath "$2"); shift 2 ;;
     *) break ;;
   esac
 done
-[ $# -eq 2 ] || { echo "usage: $0 [--prefix DIR] [--headless PATH] [--shots DIR] TREE_EXE DRIVER_EXE" >&2; exit 2; }
+[ $# -eq 2 ] || { echo "usage: $0 [--prefix DIR] [--headless PATH] [--shots DIR] [--docs DIR] TREE_EXE DRIVER_EXE" >&2; exit 2; }
 tree_exe=$(realpath "$1")
 driver_exe=$(realpath "$2")
 for f in "$tree_exe" "$driver_exe"; do [ -f "$f" ] || { echo "missing: $f" >&2; exit 2; }; done
@@ -296,7 +302,14 @@ for when in start write; do
       expect_run defaults
     else
       cmp -s "$fixtures/host.txt" "$case_dir/JWC_TEMP.TXT" || fail "the host's own file was not left as it was"
-      [ $when = write ] || expect_no_settings
+      if [ $when = write ]; then
+        # OK stored the values before the write, which the person then gave up.
+        vt_find_row "$fixtures/typed-runs.txt" defaults &&
+          [ "$(sha256sum <"$case_dir/tree.dat" 2>/dev/null | cut -c1-64)" = "${vt_row[3]:-}" ] ||
+          fail "OK's values were not stored in tree.dat"
+      else
+        expect_no_settings
+      fi
     fi
     expect_no_temp
     keep_box_shot "held-$when-$answer"
@@ -401,6 +414,102 @@ new_case double-byte-folder "表 ソ folder"
 drive type $(args_of picked)
 expect_run picked
 end_case
+
+# cut_out PNG "L T R B" OUT: the rectangle, whole, out of a picture of the screen.
+cut_out() {
+  local f=$1 out=$3
+  # shellcheck disable=SC2086
+  set -- $2
+  # No time stamps: the same picture gives the same bytes.
+  [ $# -eq 4 ] && convert "$f" -crop "$(($3 - $1))x$(($4 - $2))+$1+$2" +repage -strip \
+    -define png:exclude-chunk=date,time "png:$out" 2>/dev/null
+}
+
+# same_picture A B [MASK]: the two pictures alike, pixel for pixel, but for the
+# rectangle MASK ("L T R B" within them), which is blacked out in both first.
+same_picture() {
+  local a=$1 b=$2 mask=${3:-} draw=()
+  if [ -n "$mask" ]; then
+    # shellcheck disable=SC2086
+    set -- $mask
+    draw=(-fill black -draw "rectangle $1,$2 $(($3 - 1)),$(($4 - 1))")
+  fi
+  convert "$a" "${draw[@]}" "$work/same-a.png" 2>/dev/null &&
+    convert "$b" "${draw[@]}" "$work/same-b.png" 2>/dev/null &&
+    compare -metric AE "$work/same-a.png" "$work/same-b.png" null: 2>/dev/null
+}
+
+# ---- The guide's Wine steps, in a fresh prefix, and the guide's pictures ----
+# The guide's block of commands that sets up a prefix is run as a user would type it,
+# in a home of its own and a shell of no Japanese locale; only Managed=N is added,
+# because Xvfb has no window manager: Wine then draws the frames itself. The dialog and
+# the box in that prefix are the guide's pictures (dialog.png, in-use.png), cut whole
+# out of the screen: docs/ must hold them as they are now.
+if [ -n "$docs" ]; then
+  guide=$docs/README.ja.md
+  new_case guide-wine
+  setup=$(awk '/^ *```sh$/ { on = 1; block = ""; next }
+    on && /^ *```$/ { on = 0; if (block ~ /wine reg add/) print block; next }
+    on { sub(/^ +/, ""); block = block $0 "\n" }' "$guide")
+  # The start: LANG=... WINEPREFIX=~/... wine tree.exe, the prefix the block made.
+  start=$(grep -o '^ *LANG=[^ ]* WINEPREFIX=~/[^ ]* wine tree\.exe$' "$guide" | sed 's/^ *//')
+  start_prefix=$(sed -n 's|^LANG=[^ ]* WINEPREFIX=~/\([^ ]*\) wine tree\.exe$|\1|p' <<<"$start")
+  guide_ready=0
+  if [ -z "$setup" ] || grep -q '^sudo ' <<<"$setup"; then
+    fail "the guide has no block of commands for the prefix (without sudo)"
+  elif [ "${start%% *}" != "LANG=$VT_WINE_LANG" ] || [ -z "$start_prefix" ]; then
+    fail "the guide does not start tree.exe in the locale $VT_WINE_LANG and a prefix of its own (found: $start)"
+  else
+    vt_wine_stop
+    # A first boot now and then fails on a loaded machine: a second try, afresh.
+    for try in 1 2; do
+      home="$work/guide-home-$try"
+      mkdir -p "$home"
+      export WINEPREFIX=$home/$start_prefix
+      if (cd "$home" && HOME=$home LANG=C.UTF-8 LC_ALL='' timeout 300 bash -e -x -c "unset WINEPREFIX; $setup") \
+        >"$work/guide-setup.log" 2>&1 && [ -d "$WINEPREFIX/drive_c/windows/Fonts" ] &&
+        HOME=$home timeout 60 "$VT_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+          >>"$work/guide-setup.log" 2>&1; then
+        guide_ready=1
+        break
+      fi
+      vt_wine_stop
+    done
+    [ $guide_ready -eq 1 ] ||
+      { tail -n 20 "$work/guide-setup.log" | sed 's/^/  /'; fail "the guide's commands failed"; }
+  fi
+  end_case
+  # guide_picture NAME [MASK]: $case_dir/NAME, kept in the shots as guide-NAME, must
+  # be docs/NAME.
+  guide_picture() {
+    [ -f "$case_dir/$1" ] || return
+    [ -z "$shots" ] || { mkdir -p "$shots" && cp "$case_dir/$1" "$shots/guide-$1"; }
+    same_picture "$docs/$1" "$case_dir/$1" "${2:-}" ||
+      fail "docs/$1 is not what the guide's prefix shows now: scripts/guide-pictures.sh makes it anew"
+  }
+  if [ $guide_ready -eq 1 ]; then
+    # The dialog as it opens; Edit1's caret blinks, so its rectangle is left out.
+    new_case guide-dialog
+    drive picture "$(vt_winpath "$case_dir")"
+    expect_hq; expect_no_settings
+    form=$(rect_of form) edit=$(rect_of Edit1)
+    # shellcheck disable=SC2086
+    set -- $form $edit
+    if [ $# -eq 8 ] && cut_out "$case_dir/dialog.png" "$form" "$case_dir/dialog.png"; then
+      guide_picture dialog.png "$(($5 - $1)) $(($6 - $2)) $(($7 - $1)) $(($8 - $2))"
+    else
+      fail "the dialog could not be cut out of the screen"
+    fi
+    end_case
+    new_case guide-in-use
+    drive held "$(vt_winpath "$case_dir/JWC_TEMP.TXT")" write cancel "$(vt_winpath "$work/box.bmp")"
+    cut_out "$work/box.bmp" "$(rect_of box)" "$case_dir/in-use.png" ||
+      fail "the box could not be cut out of the screen"
+    guide_picture in-use.png
+    rm -f "$work/box.bmp"
+    end_case
+  fi
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
