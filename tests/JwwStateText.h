@@ -25,19 +25,22 @@ class TWriter {
     char hex[17];
     for (int i = 15; i >= 0; --i, bits >>= 4) hex[i] = "0123456789ABCDEF"[bits & 15];
     hex[16] = '\0';
-    Line(name, std::to_string(v) + " (" + hex + ")");
+    std::string text = std::to_string(v);
+    text.append(" (").append(hex).append(")");
+    Line(name, text);
   }
   void Put(std::string_view name, std::int32_t v) { Line(name, std::to_string(v)); }
   void Put(std::string_view name, bool v) { Line(name, v ? "true" : "false"); }
   // Texts byte by byte, each in two hexadecimal digits.
   void Put(std::string_view name, const std::string& v) {
-    std::string hex;
+    std::string hex(1, '"');
     for (const char c : v) {
       const auto b = static_cast<unsigned char>(c);
       hex += "0123456789ABCDEF"[b >> 4];
       hex += "0123456789ABCDEF"[b & 15];
     }
-    Line(name, "\"" + hex + "\"");
+    hex += '"';
+    Line(name, hex);
   }
   void Put(std::string_view name, const TJwwTextType& t) {
     const std::string n(name);
@@ -129,7 +132,7 @@ inline std::string StateText() {
   JWW_PUT(HpCount);
 #undef JWW_PUT
   std::string counts = std::to_string(EntOrder.Count());
-  for (const std::int32_t c : EntCounts()) counts += " " + std::to_string(c);
+  for (const std::int32_t c : EntCounts()) counts.append(" ").append(std::to_string(c));
   w.Line("lists", counts);
   w.Put("OutLines.Count()", OutLines.Count());
   return w.Text;
