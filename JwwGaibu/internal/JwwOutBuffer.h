@@ -42,9 +42,9 @@ struct TJwwOutStore {
 };
 extern TJwwOutStore OutStore;
 
-// Line i's text, for 0 <= i < OutStore.Sizes.Count(), found from the cursor when it
-// stands at or before it in the same block, else from its block's start; the cursor is
-// left at line i. Lines read in order cost a step each.
+// Line i's text, for 0 <= i < OutStore.Sizes.Count(): the lengths are walked from the
+// cursor when it stands at or before line i in its block, else from the start of line
+// i's block; the cursor is left at line i. Lines read in order cost a step each.
 std::string_view OutLineAt(TJwwLineCursor& cursor, std::int32_t i) noexcept;
 
 }  // namespace JwwGaibu
