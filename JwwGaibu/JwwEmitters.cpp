@@ -1,11 +1,8 @@
 // Attribute commands and line elements, appended to the output buffer. The emitters
 // keep no state of their own: a Need flag that is true forces the next command of its
-// kind, and the matching CurAttr field holds the value last written. (The buffer keeps
-// the texts of points OutLine wrote, which only spare formatting them again.)
-#include <bit>
+// kind, and the matching CurAttr field holds the value last written.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "JwwGaibu/JwwGaibu.h"
@@ -68,74 +65,20 @@ void OutLineWidth(std::int32_t lineWidth) {
   EmitAttr("lw", width, TJwwNumForm::Int, NeedLw, CurAttr.Lw);
 }
 
-// A segment mostly starts where an earlier one started or ended: a tree's two
-// branches at their parent's tip, a polyline's next segment at the last one's end. A
-// point's text is a function of its coordinates' bits, so the text of such a point is
-// copied from where it already lies in the buffer, whose bytes stay put until it is
-// released (and the texts are forgotten with them).
-struct TJwwPointTexts {
-  using TPointText = TJwwOutBuffer::TPointText;
-
-  // Every text OutLine copies is at most two numbers and a space (45 bytes), copied as
-  // 48: an OutLine line has room for four numbers from its start, so the 48 bytes lie
-  // within the block of the line that holds the text and within the new line's room.
-  static constexpr std::size_t kCopy = 48;
-  static_assert(2 * 22 + 1 <= kCopy && kCopy + 2 * 22 + 2 <= 4 * MyFunc::kFloatTextRoom);
-
-  static TPointText& End(std::uint64_t x, std::uint64_t y) noexcept {
-    constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;
-    const std::uint64_t h = (x ^ std::rotl(y * kMix, 29)) * kMix;
-    return OutLines.PointEnds[static_cast<std::size_t>(h >> (64 - 8))];
-  }
-  static_assert(TJwwOutBuffer::kPointTexts == 256);
-
-  static char* Copy(char* p, const TPointText& t) noexcept {
-    // Loaded whole before it is stored: the bytes past the text may be the new line's
-    // own. (A call to memmove would cost more than the copy.)
-    char bytes[kCopy];
-    std::memcpy(bytes, t.Text, kCopy);
-    std::memcpy(p, bytes, kCopy);
-    return p + t.Size;
-  }
-
-  // The text of the segment's start at p, where its line begins; returns its end.
-  static char* Start(char* p, double x1, double y1) noexcept {
-    const auto x = std::bit_cast<std::uint64_t>(x1), y = std::bit_cast<std::uint64_t>(y1);
-    TPointText& last = OutLines.LastStart;
-    char* end;
-    if (x == last.X && y == last.Y) {
-      end = Copy(p, last);
-    } else if (const TPointText& e = End(x, y); x == e.X && y == e.Y) {
-      end = Copy(p, e);
-    } else {
-      end = MyFunc::WriteFloatText(p, x1);
-      *end++ = ' ';
-      end = MyFunc::WriteFloatText(end, y1);
-    }
-    last = {x, y, p, static_cast<std::size_t>(end - p)};
-    return end;
-  }
-
-  // Keeps the text of the segment's end, which lies from `text` to `end`.
-  static void KeepEnd(double x2, double y2, const char* text, const char* end) noexcept {
-    const auto x = std::bit_cast<std::uint64_t>(x2), y = std::bit_cast<std::uint64_t>(y2);
-    End(x, y) = {x, y, text, static_cast<std::size_t>(end - text)};
-  }
-};
-
 void OutLine(double x1, double y1, double x2, double y2) {
   // A coordinate that overflowed (a tree of huge lengths or ratios) would reach the
   // host as "INF" or "NAN", which it cannot draw: such a segment is dropped too.
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
   if (std::fabs(x2 - x1) < kMinExtent && std::fabs(y2 - y1) < kMinExtent) return;
   // Formatted in place in the buffer: 32767 segments make no string at all.
-  char* p = TJwwPointTexts::Start(ReserveOutLine(4 * MyFunc::kFloatTextRoom), x1, y1);
+  char* p = ReserveOutLine(4 * MyFunc::kFloatTextRoom);
+  p = MyFunc::WriteFloatText(p, x1);
   *p++ = ' ';
-  char* const end = p;
+  p = MyFunc::WriteFloatText(p, y1);
+  *p++ = ' ';
   p = MyFunc::WriteFloatText(p, x2);
   *p++ = ' ';
   p = MyFunc::WriteFloatText(p, y2);
-  TJwwPointTexts::KeepEnd(x2, y2, end, p);
   CommitOutLine(p);
 }
 

@@ -242,81 +242,22 @@ JWW_ELEMENT_LISTS(JWW_DECLARE_LIST)
 
 // ---- Output buffer -------------------------------------------------------------
 
-// One buffered output line: at most 255 bytes, no line end. The bytes lie in the
-// buffer's byte blocks, followed there by a CR LF of the writer's that is no part of
-// the text, and stay where they are until the buffer is released.
+// One buffered output line: at most 255 bytes, no line end. Its bytes stay where they
+// are until the buffer is released.
 struct TJwwOutLine {
   std::string_view Text;
 };
 
-// The output buffer: its lines' bytes one after the other in blocks of their own (no
-// heap string per line), never moved, and each line's length, in a list that grows in
-// blocks of 1000 entries. A line's entry, where its bytes lie, is made when a line is
-// first read: a tool that only writes its lines to the file needs none. Lines are added
-// only by AddOutLine, or ReserveOutLine and CommitOutLine.
+// The output buffer, read like a list: the lines in the order they were added, only
+// by AddOutLine, or ReserveOutLine and CommitOutLine.
 class TJwwOutBuffer {
  public:
-  std::int32_t Count() const noexcept { return Sizes.Count(); }
-  std::int32_t Capacity() const noexcept { return Sizes.Capacity(); }
-  // Line i, for 0 <= i < Count(); not checked. The entry stays where it is, and valid,
-  // until the buffer is released. Making entries may throw std::bad_alloc; not to be
-  // called from two threads at once.
-  const TJwwOutLine& operator[](std::int32_t i) const {
-    if (i >= Lines.Count()) MakeEntries();
-    return Lines[i];
-  }
+  std::int32_t Count() const noexcept;
+  // Line i, for 0 <= i < Count(); not checked. Lines read in order are found fastest;
+  // not to be called from two threads at once.
+  TJwwOutLine operator[](std::int32_t i) const noexcept;
   // Empties the buffer and gives all its storage back.
   void Release() noexcept;
-
- private:
-  friend char* ReserveOutLine(std::size_t room);
-  friend void CommitOutLine(const char* end);
-  friend struct TJwwOutWriter;   // the file writer walks the blocks themselves
-  friend struct TJwwPointTexts;  // OutLine's texts of points it wrote
-
-  // Lines' bytes, each followed by CR LF, one line after the other.
-  struct TByteBlock {
-    char* Bytes;
-    std::size_t Size;
-    char* Used;              // the end of its lines, once a later block has begun
-    std::int32_t FirstLine;  // the line its bytes begin with, when it holds any
-  };
-
-  // Where the lines' bytes lie, line after line from the first.
-  struct TLineCursor {
-    std::size_t Block = 0;
-    const char* Next = nullptr;  // just past the last line's CR LF; null before the first
-  };
-  // Line i's text, for the line after the cursor's last one; moves the cursor on.
-  std::string_view NextLine(TLineCursor& cursor, std::int32_t i) const noexcept;
-  // Makes the entries of the lines that have none yet.
-  void MakeEntries() const;
-
-  // The text "x y" of a point OutLine wrote, where it lies among the lines' bytes, by
-  // the bits of its coordinates; X holds a NaN's bits while the entry is empty, which no
-  // finite point's has.
-  struct TPointText {
-    std::uint64_t X, Y;
-    const char* Text;
-    std::size_t Size;
-  };
-  static constexpr std::size_t kPointTexts = 256;
-  static constexpr TPointText kNoText{0x7FF8000000000001u, 0, nullptr, 0};
-
-  TJwwList<std::uint8_t> Sizes;         // each line's length
-  mutable TJwwList<TJwwOutLine> Lines;  // the first lines' entries
-  mutable TLineCursor Entries;          // at the last line with an entry
-  std::vector<TByteBlock> ByteBlocks;
-  char* Free = nullptr;        // where the next line's bytes go, in the last byte block
-  char* End = nullptr;         // the end of the last byte block
-  std::int32_t QuoteEnds = 0;  // lines whose last byte is a double quote
-  // The last segment's start, and the ends of recent segments by a hash of their bits.
-  TPointText LastStart = kNoText;
-  std::array<TPointText, kPointTexts> PointEnds = [] {
-    std::array<TPointText, kPointTexts> t{};
-    t.fill(kNoText);
-    return t;
-  }();
 };
 extern TJwwOutBuffer OutLines;  // OutLines.Count() is the number of lines
 

@@ -1,5 +1,5 @@
-// The module's state, its defaults, and its reset and release. Every variable starts
-// at its default, so the state reads as reset even before the first ResetJwwData.
+// The module's state, its defaults, and its reset and release. The defaults are set in
+// one place, which runs at the start of the process and at every ResetJwwData.
 #include <array>
 #include <cstddef>
 
@@ -13,13 +13,6 @@ namespace {
 constexpr TJwwTextType kTextTypeDefault{3.0, 3.0, 0.0, 2};
 constexpr TJwwTextType kCustomTextTypeDefault{2.0, 2.0, 0.0, 1};
 
-template <class T, std::size_t N>
-constexpr std::array<T, N> Filled(const T& value) {
-  std::array<T, N> a{};
-  a.fill(value);
-  return a;
-}
-
 constexpr TJwwEntLine HeldLineDefault() {
   TJwwEntLine line{};
   line.Head = TJwwEntHead{0, 0, 0, 1, 1, 0, 0};
@@ -32,41 +25,42 @@ constexpr TJwwEntLine HeldLineDefault() {
 // "<ＭＳ ゴシック>" in code page 932.
 const std::string_view kDefaultFont = "<\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E>";
 
+// Each takes its default from ResetReaderState below, before main.
 std::string JwwFileName;
-double HkValue = 0.0;
-std::array<double, 16> HsScales = Filled<double, 16>(1.0);
-std::array<double, 2> HzsValues{1189.0, 841.0};
-bool BzFlag = false;
-std::array<double, 4> HnValues{};
+double HkValue;
+std::array<double, 16> HsScales;
+std::array<double, 2> HzsValues;
+bool BzFlag;
+std::array<double, 4> HnValues;
 
-std::array<TJwwTextType, 11> TextTypes = Filled<TJwwTextType, 11>(kTextTypeDefault);
-std::int32_t CurTextType = 1;
-TJwwTextType CustomTextType = kCustomTextTypeDefault;
-std::int32_t FirstTextType = 1;
-TJwwTextType FirstCustomTextType = kCustomTextTypeDefault;
-std::int32_t CurTextColor = 0;
-std::string CurFont{kDefaultFont};
+std::array<TJwwTextType, 11> TextTypes;
+std::int32_t CurTextType;
+TJwwTextType CustomTextType;
+std::int32_t FirstTextType;
+TJwwTextType FirstCustomTextType;
+std::int32_t CurTextColor;
+std::string CurFont;
 std::string FirstFont;
 
 std::array<std::string, 16> LgNames;
 std::array<std::string, 256> LyNames;
-std::array<std::int32_t, 16> LgValues{};
-std::array<std::int32_t, 256> LyValues{};
+std::array<std::int32_t, 16> LgValues;
+std::array<std::int32_t, 256> LyValues;
 
 TJwwAttr CurAttr;
-std::int32_t ExtColor = 0;
-std::int32_t PenNo = 1;
-std::int32_t ZFlags = 0;
-std::int32_t FirstLg = 0, FirstLy = 0, FirstLc = 1, FirstLt = 1, FirstLw = 0;
-bool NeedLg = true, NeedLy = true, NeedLc = true, NeedLt = true, NeedLw = true, NeedCn = true;
+std::int32_t ExtColor;
+std::int32_t PenNo;
+std::int32_t ZFlags;
+std::int32_t FirstLg, FirstLy, FirstLc, FirstLt, FirstLw;
+bool NeedLg, NeedLy, NeedLc, NeedLt, NeedLw, NeedCn;
 
-bool PlMode = false;
-std::int32_t PlCount = 0;
-bool MsgMode = false;
-TJwwEntLine HeldLine = HeldLineDefault();
+bool PlMode;
+std::int32_t PlCount;
+bool MsgMode;
+TJwwEntLine HeldLine;
 
 std::array<TJwwHpPoint, 100> HpPoints;
-std::int32_t HpCount = 0;
+std::int32_t HpCount;
 
 // The codes run 1 to kJwwEntKindCount in the lists' order: EntCounts indexes by them.
 static_assert([] {
@@ -117,7 +111,10 @@ void ResetOutAttr() {
   ExtColor = 0;
 }
 
-void ResetJwwData() {
+namespace {
+
+// Every variable above to its default; the layer names give their storage back.
+void ResetReaderState() {
   JwwFileName.clear();
   HkValue = 0.0;
   HsScales.fill(1.0);
@@ -152,7 +149,17 @@ void ResetJwwData() {
 
   HpPoints.fill(TJwwHpPoint{});
   HpCount = 0;
+}
 
+// The process starts with the state reset: before main, once the variables above are
+// made (this file defines them before it). It touches nothing of another file, whose
+// objects may not be made yet.
+[[maybe_unused]] const bool kStartsReset = (ResetReaderState(), true);
+
+}  // namespace
+
+void ResetJwwData() {
+  ResetReaderState();
   ReleaseLists();
   OutLines.Release();
 }

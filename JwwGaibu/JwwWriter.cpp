@@ -8,31 +8,12 @@
 #include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/internal/JwwFile.h"
 #include "JwwGaibu/internal/JwwModelStore.h"
+#include "JwwGaibu/internal/JwwOutBuffer.h"
 #include "JwwGaibu/internal/JwwPages.h"
 
 namespace JwwGaibu {
 
-// What of the output buffer only the file writer sees.
-struct TJwwOutWriter {
-  // Puts every byte block as it stands, when no line joins the next; false otherwise.
-  static bool PutBlocksWhole(TJwwFile& file) noexcept {
-    const TJwwOutBuffer& b = OutLines;
-    if (b.QuoteEnds != 0) return false;
-    for (const TJwwOutBuffer::TByteBlock& block : b.ByteBlocks) {
-      const char* const used = &block == &b.ByteBlocks.back() ? b.Free : block.Used;
-      file.Put(std::string_view(block.Bytes, static_cast<std::size_t>(used - block.Bytes)));
-    }
-    return true;
-  }
-
-  // f(text) for every line in order, walked where the lines lie: no entry is made, so
-  // writing needs no memory.
-  template <class F>
-  static void WalkLines(F&& f) noexcept {
-    TJwwOutBuffer::TLineCursor cursor;
-    for (std::int32_t i = 0; i < OutLines.Count(); ++i) f(OutLines.NextLine(cursor, i));
-  }
-};
+TJwwOutStore OutStore;
 
 namespace {
 
@@ -48,15 +29,27 @@ bool EndsWithQuote(std::string_view line) noexcept {
 // as long as a byte block.
 constexpr std::string_view kLineEnd = "\r\n";
 
+// Without a join every line stands as it is in its block: the blocks are the file.
+void PutBlocksWhole(TJwwFile& file) noexcept {
+  const TJwwOutStore& b = OutStore;
+  for (const TJwwByteBlock& block : b.ByteBlocks) {
+    const char* const used = &block == &b.ByteBlocks.back() ? b.Free : block.Used;
+    file.Put(std::string_view(block.Bytes, static_cast<std::size_t>(used - block.Bytes)));
+  }
+}
+
 // The host reads everything after a double quote as one token, so a line ending in
 // one takes the next buffered line as its tail: both become one line of the file.
 void WriteLines(TJwwFile& file) noexcept {
-  if (OutLines.Count() == 0) {
+  const std::int32_t count = OutStore.Sizes.Count();
+  if (count == 0) {
     file.Put("hq\r\n");
     return;
   }
-  // Without a join every line stands as it is in its block: the blocks are the file.
-  if (TJwwOutWriter::PutBlocksWhole(file)) return;
+  if (OutStore.QuoteEnds == 0) {
+    PutBlocksWhole(file);
+    return;
+  }
   // The next bytes of the file, not yet put.
   const char* run = nullptr;
   const char* runEnd = nullptr;
@@ -69,13 +62,15 @@ void WriteLines(TJwwFile& file) noexcept {
   };
   // A line that ends with a quote takes no line end, and the next line is its tail
   // whatever that one ends with; so a file that ends with such a line ends with the
-  // quote.
+  // quote. The lines are walked where they lie, so writing needs no memory.
   bool tail = false;
-  TJwwOutWriter::WalkLines([&](std::string_view line) {
+  TJwwLineCursor cursor;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::string_view line = OutLineAt(cursor, i);
     const bool head = !tail && EndsWithQuote(line);
     append(line, !head);
     tail = head;
-  });
+  }
   file.Put(std::string_view(run, static_cast<std::size_t>(runEnd - run)));
 }
 
@@ -96,7 +91,7 @@ constexpr bool IsPagedBlock(std::size_t index) noexcept {
 }
 
 char* ReserveOutLine(std::size_t room) {
-  TJwwOutBuffer& b = OutLines;
+  TJwwOutStore& b = OutStore;
   const std::size_t need = room + kLineEnd.size();
   if (static_cast<std::size_t>(b.End - b.Free) < need) {
     const bool paged = IsPagedBlock(b.ByteBlocks.size());
@@ -105,7 +100,7 @@ char* ReserveOutLine(std::size_t room) {
     // Every byte is written before it is read: no zero-fill.
     char* const begin =
         paged ? static_cast<char*>(TakeJwwPages(size)) : static_cast<char*>(::operator new(size));
-    b.ByteBlocks.push_back({begin, size, begin, b.Count()});
+    b.ByteBlocks.push_back({begin, size, begin, b.Sizes.Count()});
     if (b.ByteBlocks.size() > 1) b.ByteBlocks[b.ByteBlocks.size() - 2].Used = b.Free;
     b.Free = begin;
     b.End = b.Free + size;
@@ -114,7 +109,7 @@ char* ReserveOutLine(std::size_t room) {
 }
 
 void CommitOutLine(const char* end) {
-  TJwwOutBuffer& b = OutLines;
+  TJwwOutStore& b = OutStore;
   // The cut is by bytes: a double-byte character split at byte 255 loses its tail.
   const std::size_t length = std::min(static_cast<std::size_t>(end - b.Free), kMaxLine);
   AddToFill(b.Sizes) = static_cast<std::uint8_t>(length);
@@ -130,46 +125,44 @@ void AddOutLine(std::string_view text) {
   CommitOutLine(p + length);
 }
 
-std::string_view TJwwOutBuffer::NextLine(TLineCursor& cursor, std::int32_t i) const noexcept {
-  // A line's bytes follow the last one's CR LF, unless a later block begins with it;
-  // blocks that a reserve began but no line went into begin with the same line.
-  bool begins = cursor.Next == nullptr;
-  while (cursor.Block + 1 < ByteBlocks.size() && ByteBlocks[cursor.Block + 1].FirstLine <= i) {
-    ++cursor.Block;
-    begins = true;
+std::string_view OutLineAt(TJwwLineCursor& cursor, std::int32_t i) noexcept {
+  const TJwwOutStore& b = OutStore;
+  if (cursor.Next == nullptr || i < cursor.Line) cursor = {0, 0, b.ByteBlocks.front().Bytes};
+  // A line lies in the last block that begins at or before it: blocks that a reserve
+  // began but no line went into begin with the same line as the block after them.
+  while (cursor.Block + 1 < b.ByteBlocks.size() && b.ByteBlocks[cursor.Block + 1].FirstLine <= i) {
+    const TJwwByteBlock& next = b.ByteBlocks[++cursor.Block];
+    cursor.Line = next.FirstLine;
+    cursor.Next = next.Bytes;
   }
-  if (begins) cursor.Next = ByteBlocks[cursor.Block].Bytes;
-  const std::string_view text(cursor.Next, Sizes[i]);
-  cursor.Next += text.size() + kLineEnd.size();
-  return text;
+  for (; cursor.Line < i; ++cursor.Line) cursor.Next += b.Sizes[cursor.Line] + kLineEnd.size();
+  return {cursor.Next, b.Sizes[i]};
 }
 
-void TJwwOutBuffer::MakeEntries() const {
-  for (std::int32_t i = Lines.Count(); i < Count(); ++i) {
-    TJwwOutLine& entry = AddToFill(Lines);  // first, as it may throw
-    entry.Text = NextLine(Entries, i);
-  }
+std::int32_t TJwwOutBuffer::Count() const noexcept {
+  return OutStore.Sizes.Count();
+}
+
+TJwwOutLine TJwwOutBuffer::operator[](std::int32_t i) const noexcept {
+  return {OutLineAt(OutStore.Read, i)};
 }
 
 void TJwwOutBuffer::Release() noexcept {
-  ReleaseList(Sizes);
-  ReleaseList(Lines);
-  Entries = {};
-  for (std::size_t i = 0; i < ByteBlocks.size(); ++i) {
-    const TByteBlock& block = ByteBlocks[i];
+  TJwwOutStore& b = OutStore;
+  ReleaseList(b.Sizes);
+  for (std::size_t i = 0; i < b.ByteBlocks.size(); ++i) {
+    const TJwwByteBlock& block = b.ByteBlocks[i];
     if (IsPagedBlock(i)) {
       GiveBackJwwPages(block.Bytes, block.Size);
     } else {
       ::operator delete(block.Bytes);
     }
   }
-  std::vector<TByteBlock>().swap(ByteBlocks);
-  Free = nullptr;
-  End = nullptr;
-  QuoteEnds = 0;
-  // Their texts lay in the blocks just given back.
-  LastStart = kNoText;
-  PointEnds.fill(kNoText);
+  std::vector<TJwwByteBlock>().swap(b.ByteBlocks);
+  b.Free = nullptr;
+  b.End = nullptr;
+  b.QuoteEnds = 0;
+  b.Read = {};
 }
 
 // The host finds the whole new file, or no file when it cannot be written: never a

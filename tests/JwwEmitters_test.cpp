@@ -233,11 +233,11 @@ TEST(JwwEmitters, NeedFlagsAndCurrentValues) {
   FreeJwwData();
 }
 
-// A segment's start is often a point an earlier segment started or ended at, and its
-// text is then copied rather than made again: every line still reads as its four
-// numbers' own texts. Segments between points of a small pool share their points in
-// every way (the last start, an end long ago, ends whose slots a later point took),
-// with signed zeros and nearby doubles among them.
+// A segment's start is often a point an earlier segment started or ended at: every
+// line reads as its four numbers' own texts, whatever the lines before it share with
+// it. Segments between points of a small pool share their points in every way (the
+// last start, an end long ago, many ends between), with signed zeros and nearby
+// doubles among them.
 TEST(JwwEmitters, SharedPointsKeepTheirOwnText) {
   std::vector<double> values = {0.0,
                                 -0.0,
@@ -296,8 +296,8 @@ TEST(JwwEmitters, SharedPointsKeepTheirOwnText) {
   FreeJwwData();
 }
 
-// The texts of points lie in the buffer's blocks: once it is released, none of them is
-// copied, whatever now lies where they were.
+// Nothing of a released buffer reaches the next one: its segments' texts are made
+// anew, whatever now lies where the old lines' bytes were.
 TEST(JwwEmitters, ReleasedBufferLendsNoPointText) {
   for (const bool free : {false, true}) {
     ResetJwwData();

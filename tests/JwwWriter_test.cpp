@@ -16,6 +16,7 @@
 #include "CloseLater.h"
 #include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/internal/JwwFile.h"
+#include "JwwGaibu/internal/JwwOutBuffer.h"
 #include "TestFiles.h"
 
 #ifdef _WIN32
@@ -90,6 +91,9 @@ TEST_F(JwwWriterTest, WritesExactBytes) {
       {"last line ending in a quote has no line end", {"a", "b\""}, "a\r\nb\""},
       {"a lone quote line at the end", {"\""}, "\""},
       {"quote inside a line has no effect", {"a\"b", "c"}, "a\"b\r\nc\r\n"},
+      {"quotes inside lines join nothing beside one at an end",
+       {"a\"b", "c", "d\"", "e\"f", "g", "\"h", "i"},
+       "a\"b\r\nc\r\nd\"e\"f\r\ng\r\n\"h\r\ni\r\n"},
       {"empty entry is an empty line", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
       {"quote joins an empty entry", {"p\"", "", "r"}, "p\"\r\nr\r\n"},
       {"only an empty entry", {""}, "\r\n"},
@@ -156,23 +160,23 @@ TEST_F(JwwWriterTest, CutsLinesAfter255Bytes) {
 
 // ---- Growth --------------------------------------------------------------------
 
-// Past 4,000 lines the entries lie in a run of pages rather than in the heap's blocks:
-// the capacity still grows a thousand at a time, and no entry of either kind moves.
+// The lengths' list grows a thousand lines at a time, and no line's bytes move while
+// it grows and the byte blocks fill, past the heap's blocks into runs of pages.
 TEST_F(JwwWriterTest, GrowsByThousandsAndWritesAllInOrder) {
   std::string expected;
-  const TJwwOutLine* first = nullptr;
-  const TJwwOutLine* firstInRun = nullptr;
+  const char* first = nullptr;
+  const char* later = nullptr;
   for (int i = 1; i <= 6001; ++i) {
-    const std::string line = "line" + std::to_string(i);
+    const std::string line = "line" + std::to_string(i) + std::string(60, 'x');
     AddOutLine(line);
-    if (i == 1) first = &OutLines[0];
-    if (i == 4001) firstInRun = &OutLines[4000];
+    if (i == 1) first = OutLines[0].Text.data();
+    if (i == 4001) later = OutLines[4000].Text.data();
     expected += line + "\r\n";
-    EXPECT_EQ(OutLines.Capacity(), (i + 999) / 1000 * 1000) << "after line " << i;
+    EXPECT_EQ(OutStore.Sizes.Capacity(), (i + 999) / 1000 * 1000) << "after line " << i;
   }
-  EXPECT_EQ(&OutLines[0], first) << "entries must not move when the list grows";
-  EXPECT_EQ(&OutLines[4000], firstInRun) << "entries must not move when the list grows";
-  EXPECT_EQ(OutLines[4000].Text, "line4001");
+  EXPECT_EQ(OutLines[0].Text.data(), first) << "bytes must not move when the buffer grows";
+  EXPECT_EQ(OutLines[4000].Text.data(), later) << "bytes must not move when the buffer grows";
+  EXPECT_EQ(OutLines[4000].Text, "line4001" + std::string(60, 'x'));
   const fs::path path = dir_ / "JWC_TEMP.TXT";
   ASSERT_TRUE(SaveJwwFile(path));
   EXPECT_EQ(ReadBytes(path), expected);
@@ -202,10 +206,10 @@ TEST_F(JwwWriterTest, LinesWrittenInPlaceKeepTheirBytes) {
   EXPECT_TRUE(ReadBytes(path) == file);
 }
 
-// A line's entry is made when it is first read, from the lengths and the blocks: lines
-// read while others are still added, in every block, also after a reserve that began a
-// block and put no line into it (its room was too small for the next), read as they
-// were added, and the file holds them all.
+// A line is found from the lengths and the blocks when it is read: lines read while
+// others are still added, forwards and backwards, in every block, also after a reserve
+// that began a block and put no line into it (its room was too small for the next),
+// read as they were added, and the file holds them all.
 TEST_F(JwwWriterTest, LinesReadWhileAddingKeepTheirBytes) {
   std::vector<std::string> expected;
   std::string file;
@@ -226,11 +230,11 @@ TEST_F(JwwWriterTest, LinesReadWhileAddingKeepTheirBytes) {
     }
   }
   ASSERT_EQ(OutLines.Count(), 9000);
-  const TJwwOutLine* first = &OutLines[0];
+  const char* const first = OutLines[0].Text.data();
   for (std::int32_t i = 0; i < OutLines.Count(); ++i) {
     ASSERT_EQ(OutLines[i].Text, expected[static_cast<std::size_t>(i)]) << "line " << i;
   }
-  EXPECT_EQ(&OutLines[0], first);
+  EXPECT_EQ(OutLines[0].Text.data(), first);
   const fs::path path = dir_ / "JWC_TEMP.TXT";
   ASSERT_TRUE(SaveJwwFile(path));
   EXPECT_TRUE(ReadBytes(path) == file);
