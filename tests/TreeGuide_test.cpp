@@ -90,11 +90,15 @@ TEST(TreeGuide, BrokenSettingsShowZerosUntilRetyped) {
 }
 
 // The settings are stored before the host's file is written: a write that fails (here
-// a folder stands at the file's name) loses the drawing, not the values.
+// a folder takes the file's place while the dialog is open) loses the drawing, not the
+// values.
 TEST(TreeGuide, SettingsAreStoredEvenWhenTheWriteFails) {
   TTempDir dir;
-  fs::create_directory(dir.Exchange());
-  RunIn(dir, [](TForm1& f) { Enter(f, {"6", "20", "100", "0.8"}); });
+  RunIn(dir, [&dir](TForm1& f) {
+    fs::remove(dir.Exchange());
+    fs::create_directory(dir.Exchange());
+    Enter(f, {"6", "20", "100", "0.8"});
+  });
   EXPECT_EQ(hl::LastRun().Messages.size(), 1u);
   EXPECT_TRUE(fs::is_directory(dir.Exchange()));
   EXPECT_EQ(ReadBytes(dir.Settings()), "6\r\n0\r\n20\r\n100\r\n0.8\r\n");
