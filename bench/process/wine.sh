@@ -50,9 +50,9 @@ if [ ! -x "$VT_TIMER" ] || [ ! -x "$VT_GEN" ]; then
   exit 2
 fi
 win=$WINBUILD/bench/process
-for p in process_load process_anchor_load process_empty; do
-  [ -f "$win/$p.exe" ] || {
-    echo "wine.sh: $win/$p.exe is missing: build the mingw-x64-bench preset first" >&2
+for p in bench/process/process_load bench/process/process_anchor_load bench/process/process_empty app/tree_headless; do
+  [ -f "$WINBUILD/$p.exe" ] || {
+    echo "wine.sh: $WINBUILD/$p.exe is missing: build the mingw-x64-bench preset first" >&2
     exit 2
   }
 done
@@ -118,31 +118,56 @@ ratio_less() {
     { printf 'ratio: %s ' "$name"; vt_median_range '%.3f'; }
 }
 
+# A host's file as the host has just written it, before every run of the headless rows:
+# tree_headless replaces the file it reads.
+host=$DATA/wine-host
+fresh_host() {
+  cp "$file" "$host/JWC_TEMP.TXT" && empty_run
+}
+
+# measure NAME [SETUP]: the pairs of the arrays subject and competitor, each run after
+# one of the empty program (and SETUP first, when given); prints the ratio with Wine's
+# start subtracted and what stands behind it.
+all_empty=()
+measure() {
+  local name=$1 start
+  EMPTY=()
+  vt_pairs subject competitor "${2:-empty_run}"
+  all_empty+=("${EMPTY[@]}")
+  start=$(empty_median "$VT_WALL")
+  ratio_less "$name/competitor" "$VT_WALL" "$start"
+  echo "info: $name whole processes, Wine's start included: $(vt_ratio x "$VT_WALL" | cut -d' ' -f3-)"
+  echo "info: $name seconds: tool $(vt_each A "$VT_WALL" 1 %.3f)," \
+    "competitor $(vt_each B "$VT_WALL" 1 %.3f), Wine's start $start;" \
+    "user and system: tool $(vt_each A "$VT_USER" 1 %.3f) $(vt_each A "$VT_SYS" 1 %.3f)," \
+    "competitor $(vt_each B "$VT_USER" 1 %.3f) $(vt_each B "$VT_SYS" 1 %.3f);" \
+    "peak MiB: tool $(vt_each A "$VT_PEAK" 1/1024 %.0f)," \
+    "competitor $(vt_each B "$VT_PEAK" 1/1024 %.0f)"
+}
+
 echo "info: Wine $("$wine" --version 2>/dev/null), prefix $WINEPREFIX"
 echo "info: pinned to processors $CORE, $ROUNDS rounds, files in $DATA"
-load=("$wine" "$win/process_load.exe")
-anchor=("$wine" "$win/process_anchor_load.exe")
-all_empty=()
 for kind in lines mixed; do
   for size in 10MB:10000000 100MB:100000000; do
     file=$(vt_data "$kind" bytes "${size#*:}")
-    name="wine-load-$kind-${size%:*}"
-    subject=("${load[@]}" "$(winpath "$file")")
-    competitor=("${anchor[@]}" "$(winpath "$file")")
-    EMPTY=()
-    vt_pairs subject competitor empty_run
-    all_empty+=("${EMPTY[@]}")
-    start=$(empty_median "$VT_WALL")
-    ratio_less "$name/competitor" "$VT_WALL" "$start"
-    echo "info: $name whole processes, Wine's start included: $(vt_ratio x "$VT_WALL" | cut -d' ' -f3-)"
-    echo "info: $name seconds: tool $(vt_each A "$VT_WALL" 1 %.3f)," \
-      "competitor $(vt_each B "$VT_WALL" 1 %.3f), Wine's start $start;" \
-      "user and system: tool $(vt_each A "$VT_USER" 1 %.3f) $(vt_each A "$VT_SYS" 1 %.3f)," \
-      "competitor $(vt_each B "$VT_USER" 1 %.3f) $(vt_each B "$VT_SYS" 1 %.3f);" \
-      "peak MiB: tool $(vt_each A "$VT_PEAK" 1/1024 %.0f)," \
-      "competitor $(vt_each B "$VT_PEAK" 1/1024 %.0f)"
+    subject=("$wine" "$win/process_load.exe" "$(winpath "$file")")
+    competitor=("$wine" "$win/process_anchor_load.exe" "$(winpath "$file")")
+    measure "wine-load-$kind-${size%:*}"
   done
 done
+# The program itself: tree_headless.exe reads the host's file, presses OK (the file has
+# no picked points, so no tree is drawn) and writes the host's file back, six lines.
+rm -rf "$host"
+mkdir -p "$host"
+for kind in lines mixed; do
+  for size in 10MB:10000000 100MB:100000000; do
+    file=$(vt_data "$kind" bytes "${size#*:}")
+    subject=("$wine" "$WINBUILD/app/tree_headless.exe" "$(winpath "$host")")
+    competitor=("$wine" "$win/process_anchor_load.exe" "$(winpath "$host/JWC_TEMP.TXT")")
+    measure "wine-headless-$kind-${size%:*}" fresh_host
+  done
+done
+rm -rf "$host"
 EMPTY=("${all_empty[@]}")
 VT_A=("${EMPTY[@]}")
 echo "info: Wine's start (process_empty.exe), seconds: $(vt_each A "$VT_WALL" 1 %.4f);" \
