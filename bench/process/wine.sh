@@ -155,8 +155,10 @@ for kind in lines mixed; do
     measure "wine-load-$kind-${size%:*}"
   done
 done
-# The program itself: tree_headless.exe reads the host's file, presses OK (the file has
-# no picked points, so no tree is drawn) and writes the host's file back, six lines.
+# The program itself: tree_headless.exe reads the host's file, presses OK and writes
+# the host's file back with the stored (default) parameters: from the bare lines, which
+# hold no picked point, the five attribute lines; from the mixed file, whose picked
+# points place a tree, those and the tree's 15 segments (4 levels), about 1 KB.
 rm -rf "$host"
 mkdir -p "$host"
 for kind in lines mixed; do
