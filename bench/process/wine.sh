@@ -5,7 +5,8 @@
 # built for Windows: process_load.exe (reset, the whole file into the model, release)
 # and process_anchor_load.exe (1 MiB reads, memchr, from_chars, every value kept in a
 # std::vector), both cross-built by mingw-w64, on the files run.sh reads natively (bare
-# line segments and mixed content, 10 MB and 100 MB).
+# line segments and mixed content, 10 MB and 100 MB); then the program itself,
+# tree_headless.exe, on each file as the host's, against the competitor on the same.
 #
 #   bench/process/wine.sh BUILD WINBUILD [ROUNDS]
 #
@@ -24,7 +25,8 @@
 # first run to the last, so no run pays for starting it; it is ended on exit.
 #
 # Prints for each file "ratio: wine-load-<kind>-<size>/competitor <median> (<min>–<max>)"
-# with Wine's start subtracted, and "info:" lines with the ratio of the whole processes
+# and "ratio: wine-headless-<kind>-<size>/competitor ..." with Wine's start subtracted,
+# and "info:" lines with the ratio of the whole processes
 # as timed, the seconds behind it, the peak memory, and Wine's start.
 set -euo pipefail
 
