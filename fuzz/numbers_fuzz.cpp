@@ -11,6 +11,7 @@
 
 #include "MyFunc/FloatDigits.h"
 #include "MyFunc/MyFunc.h"
+#include "MyFunc/internal/FloatWrite.h"
 
 namespace {
 

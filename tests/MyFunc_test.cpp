@@ -21,6 +21,7 @@
 #include "MyFunc/FloatDigits.h"
 #include "MyFunc/MyFunc.h"
 #include "MyFunc/ShortNumber.h"
+#include "MyFunc/internal/FloatWrite.h"
 
 namespace {
 
