@@ -187,91 +187,79 @@ VT_NOINLINE bool ReadExponentTail(const char* q, const char* end, double& magnit
 
 namespace {
 
-// Every text that the window in TextToFloat does not read whole. A call of its own, so
-// that the window's pass keeps no registers that only this one needs.
-VT_NOINLINE double TextToFloatRest(std::string_view text) noexcept {
-  const char* p = text.data();
-  const char* const end = p + text.size();
+// A number's digits as the full conversion needs them: up to 19 significant digits as
+// one integer, whether a non-zero digit after them was cut, and the power of ten of the
+// last digit kept.
+struct TLeadingDigits {
+  std::uint64_t Mantissa = 0;
+  int Significant = 0;  // digits in Mantissa, counted from the first non-zero one
+  bool Truncated = false;
+  std::int64_t Scale = 0;
+};
 
-  // The common short number in one tight pass, and the same followed by an exponent
-  // (FloatText writes one for small and large magnitudes) while the scale keeps it on
-  // Clinger's fast path; anything else falls through to the full pass below from the
-  // start.
-  {
-    const detail::TShortDigits d = detail::ShortDigits(p, end, end);
-    if (detail::ShortDigitsExact(d)) {
-      double magnitude = static_cast<double>(d.Mantissa);
-      if (d.End == end) {
-        if (d.Fraction != 0) magnitude /= detail::kExactPow10[d.Fraction];
-        return d.Negative ? -magnitude : magnitude;
-      }
-      if (ReadExponentTail(d.End, end, magnitude, d.Fraction, d.Negative)) return magnitude;
+// The digits of the short-number stage when it kept them all (19 at most).
+TLeadingDigits LeadingOf(const detail::TShortDigits& d) noexcept {
+  TLeadingDigits r;
+  r.Mantissa = d.Mantissa;
+  for (std::uint64_t m = d.Mantissa; m != 0; m /= 10) ++r.Significant;
+  r.Scale = -static_cast<std::int64_t>(d.Fraction);
+  return r;
+}
+
+// The digits from p to `to` (digits with at most one point) when there are more than
+// the short-number stage keeps: a long number's digits are walked once more.
+TLeadingDigits LeadingOf(const char* p, const char* to) noexcept {
+  TLeadingDigits r;
+  bool point = false;
+  for (; p != to; ++p) {
+    if (*p == '.') {
+      point = true;
+      continue;
     }
-  }
-
-  while (p != end && *p == ' ') ++p;
-  const char* number = p;  // where from_chars starts: '-' it takes, '+' it does not
-  bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    if (!negative) number = p + 1;
-    ++p;
-  }
-  if (p == end) return 0;
-
-  // One pass checks the grammar and gathers up to 19 significant digits.
-  std::uint64_t mantissa = 0;
-  int significant = 0;  // digits in mantissa, counted from the first non-zero one
-  bool truncated = false;
-  std::int64_t scale = 0;  // power of ten of the mantissa's last digit, before the exponent
-  bool anyDigit = false;
-  for (; p != end && IsDigit(*p); ++p) {
-    anyDigit = true;
-    if (significant < 19) {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-      if (mantissa != 0) ++significant;
+    if (r.Significant < 19) {
+      r.Mantissa = r.Mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+      if (r.Mantissa != 0) ++r.Significant;
+      if (point) --r.Scale;
     } else {
-      truncated |= *p != '0';
-      ++scale;
+      r.Truncated |= *p != '0';
+      if (!point) ++r.Scale;
     }
   }
-  if (p != end && *p == '.') {
-    ++p;
-    for (; p != end && IsDigit(*p); ++p) {
-      anyDigit = true;
-      if (significant < 19) {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-        if (mantissa != 0) ++significant;
-        --scale;
-      } else {
-        truncated |= *p != '0';
-      }
-    }
-  }
-  if (p != end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    bool expNegative = false;
-    if (p != end && (*p == '+' || *p == '-')) expNegative = (*p++ == '-');
-    if (p == end || !IsDigit(*p)) return 0;
-    // Saturated far beyond any scale a text's length can build up, so a long
-    // exponent can never be cut into one that brings the value into range.
-    std::int64_t exponent = 0;
-    for (; p != end && IsDigit(*p); ++p)
-      if (exponent < 1'000'000'000'000'000) exponent = exponent * 10 + (*p - '0');
-    scale += expNegative ? -exponent : exponent;
-  }
-  if (p != end || !anyDigit) return 0;
+  return r;
+}
+
+// The exponent at p, after its "E" or "e": an optional sign and at least one digit.
+// False when it has no digit. Saturated far beyond any scale a text's length can build
+// up, so a long exponent can never be cut into one that brings the value into range.
+bool ReadExponent(const char*& p, const char* end, std::int64_t& exponent) noexcept {
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
+  if (p == end || !IsDigit(*p)) return false;
+  std::int64_t e = 0;
+  for (; p != end && IsDigit(*p); ++p)
+    if (e < 1'000'000'000'000'000) e = e * 10 + (*p - '0');
+  exponent = negative ? -e : e;
+  return true;
+}
+
+// The value of a number whose digits and exponent are known: Clinger's fast path where
+// both operands are exact, else the correctly rounded conversion of the text from
+// `number` (its sign included).
+double NumberValue(const char* number, const char* end, const TLeadingDigits& digits,
+                   std::int64_t exponent, bool negative) noexcept {
+  const std::uint64_t mantissa = digits.Mantissa;
+  const std::int64_t scale = digits.Scale + exponent;
   if (mantissa == 0) return negative ? -0.0 : 0.0;
 
   // Clinger's fast path: both operands exact, so one IEEE operation rounds correctly.
-  if (!truncated && mantissa <= (1ull << 53) && scale >= -22 && scale <= 22) {
+  if (!digits.Truncated && mantissa <= (1ull << 53) && scale >= -22 && scale <= 22) {
     double value = static_cast<double>(mantissa);
     value = scale < 0 ? value / detail::kExactPow10[-scale] : value * detail::kExactPow10[scale];
     return negative ? -value : value;
   }
   // Above 10^22 the digits times the rest of the power stay an exact integer while
   // within 2^53, and that times 10^22 is again one correctly rounded operation.
-  if (!truncated && scale > 22 && scale <= 22 + 15 &&
+  if (!digits.Truncated && scale > 22 && scale <= 22 + 15 &&
       mantissa <= (1ull << 53) / detail::kPow10Int[scale - 22]) {
     const double value =
         static_cast<double>(mantissa * detail::kPow10Int[scale - 22]) * detail::kExactPow10[22];
@@ -282,20 +270,57 @@ VT_NOINLINE double TextToFloatRest(std::string_view text) noexcept {
   const auto result = std::from_chars(number, end, value);
   if (result.ec == std::errc::result_out_of_range) {
     // Below the double range the nearest double is a zero of the text's sign.
-    if (scale + significant <= 0) return negative ? -0.0 : 0.0;
+    if (scale + digits.Significant <= 0) return negative ? -0.0 : 0.0;
     // Above it the value reads as 0 like unreadable text, except up to FloatText's
     // text of the largest double, 1.79769313486232E308, which lies beyond that double
     // and must read back: it, and everything between, gives the largest double.
     std::uint64_t leading = mantissa;
-    for (int i = significant; i < 19; ++i) leading *= 10;
+    for (int i = digits.Significant; i < 19; ++i) leading *= 10;
     constexpr std::uint64_t kLargestText = 1797693134862320000u;
-    if (scale + significant == 309 &&
-        (leading < kLargestText || (leading == kLargestText && !truncated)))
+    if (scale + digits.Significant == 309 &&
+        (leading < kLargestText || (leading == kLargestText && !digits.Truncated)))
       return negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
     return 0;
   }
   if (result.ec != std::errc() || result.ptr != end) return 0;
   return value;
+}
+
+// Every text that the window in TextToFloat does not read whole. A call of its own, so
+// that the window's pass keeps no registers that only this one needs. The sign, the
+// digits and the point are read once, by the stage that the short-number readers
+// share; the grammar goes on from where they end.
+VT_NOINLINE double TextToFloatRest(std::string_view text) noexcept {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && *p == ' ') ++p;
+  const char* const number = p;
+  const detail::TShortDigits d = detail::ShortDigits(p, end, end);
+
+  // The common short number, and the same followed by an exponent of up to three digits
+  // (FloatText writes one for small and large magnitudes) while the scale keeps it on
+  // Clinger's fast path.
+  if (detail::ShortDigitsExact(d)) {
+    double magnitude = static_cast<double>(d.Mantissa);
+    if (d.End == end) {
+      if (d.Fraction != 0) magnitude /= detail::kExactPow10[d.Fraction];
+      return d.Negative ? -magnitude : magnitude;
+    }
+    if (ReadExponentTail(d.End, end, magnitude, d.Fraction, d.Negative)) return magnitude;
+  }
+
+  // Any other exponent, then nothing may follow; at least one digit must come before.
+  p = d.End;
+  std::int64_t exponent = 0;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (!ReadExponent(p, end, exponent)) return 0;
+  }
+  if (p != end || d.Count == 0) return 0;
+  const char* const digits = number + (number != d.End && (*number == '+' || *number == '-'));
+  // from_chars takes a '-', not a '+'.
+  return NumberValue(*number == '+' ? number + 1 : number, end,
+                     d.Count <= 19 ? LeadingOf(d) : LeadingOf(digits, d.End), exponent, d.Negative);
 }
 
 }  // namespace
