@@ -12,7 +12,11 @@
 #include "MyFunc/FloatDigits.h"
 #include "MyFunc/ShortNumber.h"
 
+// Internal linkage in every unit that includes it, as in one: the compiler then knows
+// each callee's registers, and the hot path of FloatText keeps no stack frame for the
+// rare call to the slow rounding.
 namespace MyFunc::floattext {
+namespace {
 
 inline constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -462,9 +466,11 @@ inline char* WriteDecimal(char* p, std::uint64_t r, int e) noexcept {
 
 #endif  // MYFUNC_SSE2
 
+}  // namespace
 }  // namespace MyFunc::floattext
 
 namespace MyFunc::detail {
+namespace {
 
 // The fast rounding path alone: false for the few magnitudes whose rounding its 128-bit
 // power of ten cannot settle, which FloatText hands to RoundGeneral.
@@ -481,4 +487,5 @@ inline char* FormatDecimal(char* p, const TDecimal& d) noexcept {
   return floattext::WriteDecimal(p, d.significand * kPow10Int[15 - d.count], d.exponent);
 }
 
+}  // namespace
 }  // namespace MyFunc::detail
