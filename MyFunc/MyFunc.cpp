@@ -12,25 +12,18 @@
 #include "MyFunc/Config.h"
 #include "MyFunc/FloatDigits.h"
 #include "MyFunc/ShortNumber.h"
+#include "MyFunc/internal/FloatWrite.h"
 
 namespace MyFunc {
+
+// The writing stages of FloatText (the rounding to 15 digits, the digits' text).
+using namespace floattext;
+
 namespace {
 
 constexpr bool IsDigit(char c) noexcept {
   return static_cast<unsigned char>(c - '0') < 10;
 }
-
-}  // namespace
-
-}  // namespace MyFunc
-
-#include "MyFunc/internal/FloatWrite.h"
-
-namespace MyFunc {
-
-using namespace floattext;
-
-namespace {
 
 // The n bytes at p (1 <= n <= 8) as the low bytes of a little-endian word, the first
 // lowest, read without a byte outside them: where the two reads overlap they agree.
