@@ -63,9 +63,61 @@ const char* KeptText(const char* text, TJwwLineEnd<kInFile> line, const char* re
   return nullptr;
 }
 
-// The plain split of the line from p; its end as TJwwLineEnd finds it, or null when
-// the split gives the line up. The file's and the lone line's splits are two copies of
-// this loop, each with the number reader inlined.
+// The free text after a quote that begins a token other than token 0: the rest of the
+// line, the quote dropped, kept a view while the text holds no byte the tokenizer
+// drops. Sets `textEnd` and returns the line's end; null when the split gives the line
+// up to the full tokenizer.
+template <bool kInFile>
+const char* QuotedText(const char* text, TJwwLineEnd<kInFile> line, const char* readable,
+                       const char*& textEnd) noexcept {
+  if (const char* const stop = KeptText(text, line, readable, textEnd)) return stop;
+  const char* const end = line.End;
+  const char* q = text;
+  while (!line.At(q)) {
+    if (q == end) return nullptr;  // the line goes on past what was read
+    const auto c = static_cast<unsigned char>(*q);
+    if (IsJwwLeadByte(c)) {
+      if (line.At(q + 1)) break;  // a lead byte that ends the line has no partner: dropped
+      // A pair with a control byte (a CR, which the file drops first) is left to the
+      // full split, and so is a pair cut by the end of what was read.
+      if (q + 1 == end || static_cast<unsigned char>(q[1]) < 0x20) return nullptr;
+      q += 2;
+    } else if (c >= 0x20 && c <= 0xFD) {
+      ++q;  // after the quote, blanks, quotes and equals signs are the text's too
+    } else {
+      return nullptr;  // a tab or a byte the tokenizer drops
+    }
+  }
+  textEnd = q;
+  return line.At(q) ? q : q + 1;
+}
+
+// The bytes of the token that begins at p: returns the byte after them. When the token
+// is a short number whole, `number` is set and its value is in `value`; a token that
+// goes on after a number's bytes (an exponent, say) is scanned on as plain bytes and
+// read by TextToFloat later.
+template <bool kInFile>
+const char* PlainToken(const char* p, TJwwLineEnd<kInFile> line, const char* readable,
+                       double& value, bool& number) noexcept {
+  const char* const end = line.End;
+  if (IsJwwNumberByte(static_cast<unsigned char>(*p))) {
+    const MyFunc::TShortNumber read = MyFunc::ReadShortNumber(p, end, readable, value);
+    if (read.Ok) {
+      p = read.End;
+      if ((p != end && IsJwwBlank(*p)) || line.At(p)) {
+        number = true;
+        return p;
+      }
+    }
+  }
+  while (p != end && IsPlainSplitByte(*p)) ++p;
+  return p;
+}
+
+// The plain split of the line from p: token by token, a quote's free text last; its
+// end as TJwwLineEnd finds it, or null when the split gives the line up. The file's and
+// the lone line's splits are two copies of this loop, each with the number reader
+// inlined.
 template <bool kInFile>
 VT_FLATTEN const char* SplitPlain(const char* p, const TJwwLineEnd<kInFile> line,
                                   const char* readable, TJwwTokens& out) noexcept {
@@ -87,55 +139,23 @@ VT_FLATTEN const char* SplitPlain(const char* p, const TJwwLineEnd<kInFile> line
     }
     if (p == end) return giveUp(slot + 1);  // the line goes on past what was read
     const char* const start = p;
-    bool number = false;  // the token is a short number, read into Num
-    if (IsJwwNumberByte(static_cast<unsigned char>(*p))) {
-      double value = 0;
-      const MyFunc::TShortNumber read = MyFunc::ReadShortNumber(p, end, readable, value);
-      if (read.Ok) {
-        // The bytes it took are a number's, all plain; a token that goes on after them
-        // (an exponent, say) is scanned on below and read by TextToFloat later.
-        p = read.End;
-        if ((p != end && IsJwwBlank(*p)) || line.At(p)) {
-          out.Num[static_cast<std::size_t>(slot)] = value;
-          numRead |= std::uint32_t{1} << slot;
-          number = true;
-        }
-      }
-    }
-    if (!number) {
-      while (p != end && IsPlainSplitByte(*p)) ++p;
+    double value = 0;
+    bool number = false;
+    p = PlainToken(p, line, readable, value, number);
+    if (number) {
+      out.Num[static_cast<std::size_t>(slot)] = value;
+      numRead |= std::uint32_t{1} << slot;
     }
     // Most tokens end at a blank; any other byte but the line's end stops the split.
     const bool blank = p != end && IsJwwBlank(*p);
     if (!blank && !line.At(p)) {
-      // A quote that begins a token other than token 0 makes the rest of the line that
-      // token, with the quote dropped; it stays a view while the text holds no byte the
-      // tokenizer drops. Token 0 stays plain, so no keyword the split cannot hold ends
-      // up in it.
+      // Only a quote that begins a token other than token 0 goes on, so that no keyword
+      // the split cannot hold ends up in token 0.
       if (p == end || *p != '"' || p != start || slot == 0) return giveUp(slot + 1);
       const char* const text = p + 1;
       const char* textEnd = nullptr;
-      p = KeptText(text, line, readable, textEnd);
-      if (p == nullptr) {
-        const char* q = text;
-        while (!line.At(q)) {
-          if (q == end) return giveUp(slot + 1);  // the line goes on past what was read
-          const auto c = static_cast<unsigned char>(*q);
-          if (IsJwwLeadByte(c)) {
-            if (line.At(q + 1)) break;  // a lead byte that ends the line has no partner: dropped
-            // A pair with a control byte (a CR, which the file drops first) is left to
-            // the full split, and so is a pair cut by the end of what was read.
-            if (q + 1 == end || static_cast<unsigned char>(q[1]) < 0x20) return giveUp(slot + 1);
-            q += 2;
-          } else if (c >= 0x20 && c <= 0xFD) {
-            ++q;  // after the quote, blanks, quotes and equals signs are the text's too
-          } else {
-            return giveUp(slot + 1);  // a tab or a byte the tokenizer drops
-          }
-        }
-        textEnd = q;
-        p = line.At(q) ? q : q + 1;
-      }
+      p = QuotedText(text, line, readable, textEnd);
+      if (p == nullptr) return giveUp(slot + 1);
       out.Tok[static_cast<std::size_t>(slot)] =
           std::string_view(text, static_cast<std::size_t>(textEnd - text));
       break;

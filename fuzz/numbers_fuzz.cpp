@@ -11,6 +11,7 @@
 
 #include "MyFunc/MyFunc.h"
 #include "MyFunc/internal/FloatDigits.h"
+#include "MyFunc/internal/FloatWrite.h"
 
 namespace {
 

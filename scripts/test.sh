@@ -129,6 +129,14 @@ release_reproducible() {
   echo "the release zip is the same in both builds: $(sha256sum <"$a/tree.zip" | cut -c1-64)"
 }
 
+# The sine and cosine of 4 * 10^7 random arguments of the reduced paths (|x| >= 2, every
+# binade to the largest double) against quad precision, on every processor: any result
+# that is not the nearest double fails. The release build has made the tool.
+trig_reduced() {
+  [ -x build/release/tools/trig_check ] || { echo "build/release/tools/trig_check is missing"; return 1; }
+  build/release/tools/trig_check --reduced 40000000
+}
+
 format() {
   local files
   mapfile -t files < <(git ls-files '*.cpp' '*.h')
@@ -138,6 +146,7 @@ format() {
 step "clang-format" format
 step "native debug" native debug
 step "native release" native release
+step "sine and cosine of reduced arguments against quad precision" trig_reduced
 step "native portable (no SSE2 paths)" native portable
 step "native asan+ubsan" native asan
 step "fuzzers" fuzz

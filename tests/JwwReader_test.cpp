@@ -947,3 +947,49 @@ TEST(JwwCommands, FastReadingsMatchTheFullSplit) {
     EXPECT_GT(EntOrder.Count(), 500);
   }
 }
+
+// The commands whose keyword must be token 0 whole: the keyword alone is taken, the
+// keyword with one more byte after it is no command (nor is it taken by another row),
+// on the plain split and on the full one ("\x01" first, a dropped byte, takes the full
+// split) alike.
+TEST(JwwCommands, EqualsKeywordsTakeNoExtraByte) {
+  struct TRow {
+    const char* keyword;
+    const char* args;
+    std::function<bool()> taken;
+    const char* before = nullptr;  // a line that sets up what the command changes
+  };
+  const std::string sevens = " 7 7 7 7 7 7 7 7 7 7";
+  const TRow rows[] = {
+      {"hk", " 2.5", [] { return HkValue == 2.5; }},
+      {"hs", " 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2", [] { return HsScales[0] == 2.0; }},
+      {"hzs", " 420 297", [] { return HzsValues[0] == 420.0; }},
+      {"hcw", sevens.c_str(), [] { return TextTypes[1].Width == 7.0; }},
+      {"hch", sevens.c_str(), [] { return TextTypes[1].Height == 7.0; }},
+      {"hcd", sevens.c_str(), [] { return TextTypes[1].Spacing == 7.0; }},
+      {"hcc", sevens.c_str(), [] { return TextTypes[1].Color == 7; }},
+      {"bz", "", [] { return BzFlag; }},
+      {"hn", " 1 2 3 4", [] { return HnValues[3] == 4.0; }},
+      {"z1", "", [] { return ZFlags == 1; }},
+      {"z2", "", [] { return ZFlags == 2; }},
+      {"z3", "", [] { return ZFlags == 4; }},
+      {"z4", "", [] { return ZFlags == 8; }},
+      {"z5", "", [] { return ZFlags == 16; }},
+      {"pl", "", [] { return PlCount == 1 && PlMode; }},
+      {"msg", "", [] { return MsgMode; }},
+      {"#", "", [] { return !PlMode; }, "pl"},
+  };
+  for (const TRow& row : rows) {
+    for (const char* extra : {"", "x", "0", "5", "~", "\xA0"}) {
+      for (const char* split : {"", "\x01"}) {
+        const std::string line = std::string(split) + row.keyword + extra + row.args;
+        SCOPED_TRACE(line);
+        ResetJwwData();
+        if (row.before != nullptr) ParseJwwLine(row.before);
+        ParseJwwLine(line);
+        EXPECT_EQ(row.taken(), *extra == 0);
+        EXPECT_EQ(EntOrder.Count(), 0);
+      }
+    }
+  }
+}

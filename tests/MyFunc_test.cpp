@@ -20,6 +20,7 @@
 
 #include "MyFunc/MyFunc.h"
 #include "MyFunc/internal/FloatDigits.h"
+#include "MyFunc/internal/FloatWrite.h"
 #include "MyFunc/internal/ShortNumber.h"
 
 namespace {

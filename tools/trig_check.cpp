@@ -6,13 +6,20 @@
 // decide) as lines for scripts/trig-tables.py, which adds them to the hard cases.
 //
 //   trig_check [COUNT [OUT]]   COUNT arguments per range (default 4,000,000)
+//   trig_check --reduced COUNT  COUNT random arguments with |x| >= 2, the reduced
+//                               paths', spread over the processors; fails on any
+//                               result that is not the nearest double
 #include <quadmath.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "MyFunc/MyFunc.h"
 #include "MyFunc/internal/TrigStage.h"
@@ -96,9 +103,59 @@ void CheckArcTan2(double y, double x, TCount& n, std::FILE* out) {
                  static_cast<unsigned long long>(Bits(x)));
 }
 
+// A random double with |x| >= 2 for the reduced paths, as likely in each of their
+// ranges: by pi/2 in double-double up to 2^20, with 26-bit parts up to 2^27, by the
+// bits of 2/pi beyond; in each a random binade, significand and sign.
+double Reduced(std::mt19937_64& g) {
+  static constexpr int kFirst[3] = {1, 20, 27}, kLast[3] = {19, 26, 1023};
+  const int range = static_cast<int>(g() % 3);
+  const int e = kFirst[range] +
+                static_cast<int>(g() % static_cast<unsigned>(kLast[range] - kFirst[range] + 1));
+  const std::uint64_t r = g();
+  return FromBits((r & 0x800fffffffffffffu) | (static_cast<std::uint64_t>(1023 + e) << 52));
+}
+
+// The reduced paths on `count` arguments, in as many slices as there are processors:
+// each slice its own generator, so that the arguments do not depend on the timing.
+int CheckReduced(long count) {
+  const unsigned slices = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<TCount> n(2 * slices);
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < slices; ++t)
+    threads.emplace_back([&, t] {
+      std::mt19937_64 g(1000 + t);
+      for (long i = t; i < count; i += slices) {
+        const double x = Reduced(g);
+        Check(false, x, n[2 * t], nullptr);
+        Check(true, x, n[2 * t + 1], nullptr);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  int failed = 0;
+  for (unsigned f = 0; f < 2; ++f) {
+    TCount sum;
+    for (unsigned t = 0; t < slices; ++t) {
+      const TCount& c = n[2 * t + f];
+      sum.wrong += c.wrong;
+      sum.loose += c.loose;
+      sum.slow += c.slow;
+      sum.undecided += c.undecided;
+      if (c.worst > sum.worst) sum.worst = c.worst;
+    }
+    std::printf(
+        "%s on |x| >= 2 (reduced): %ld arguments, %ld wrong, %ld off, worst %.4f of the "
+        "margin, %ld to the slow path, %ld undecided by quad\n",
+        f == 0 ? "sin" : "cos", count, sum.wrong, sum.loose, sum.worst, sum.slow, sum.undecided);
+    failed += sum.wrong + sum.loose != 0 ? 1 : 0;
+  }
+  return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--reduced")
+    return CheckReduced(std::atol(argv[2]));
   const long count = argc > 1 ? std::atol(argv[1]) : 4000000;
   std::FILE* out = argc > 2 ? std::fopen(argv[2], "w") : nullptr;
   struct TRange {

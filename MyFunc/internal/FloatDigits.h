@@ -14,14 +14,8 @@ struct TDecimal {
   int exponent = 0;
 };
 
-// Each takes a finite magnitude > 0. The general path serves every such value; the
-// fast one declines (false) the few whose rounding its 128-bit power of ten cannot
-// settle.
+// A finite magnitude > 0 rounded by the general path, which serves every such value
+// (the fast path, RoundFast, is in MyFunc/internal/FloatWrite.h).
 TDecimal RoundGeneral(double magnitude) noexcept;
-bool RoundFast(double magnitude, TDecimal& out) noexcept;
-TDecimal RoundDecimal(double magnitude) noexcept;  // the paths in FloatText's order
-
-// The text of a value from its rounded digits (sign not included); returns the end.
-char* FormatDecimal(char* p, const TDecimal& d) noexcept;
 
 }  // namespace MyFunc::detail

@@ -1,20 +1,33 @@
-// The fast paths of Sin, Cos and ArcTan2 before their rounding test, exposed so that
-// the exactness test can hold the error bound itself, not only the results, against
-// a reference. Not for use outside MyFunc.
+// The fast paths of Sin, Cos and ArcTan2 before their rounding test, so that the
+// exactness tests can hold the error bound itself, not only the results, against a
+// reference. Inline here, built into the tests that include this, so that none of them
+// ships in the library. Not for use outside MyFunc and its tests.
 #pragma once
+
+#include "MyFunc/internal/TrigArcTan.h"
+#include "MyFunc/internal/TrigCore.h"
+#include "MyFunc/internal/TrigEval.h"
 
 namespace MyFunc::detail {
 
-// hi + lo: the fast path's value; bound: the relative error its rounding test
-// allows. reached is false where the argument takes no fast path (zero, tiny
-// arguments, infinities and not-a-numbers, exact and extreme quotients).
-struct TTrigStage {
-  double hi = 0, lo = 0, bound = 0;
-  bool reached = false;
-};
+inline TTrigStage SinStage(double x) noexcept {
+  TTrigStage stage;
+  double s = 0;
+  trig::SinCosInto<true, false, true>(x, &s, nullptr, &stage);
+  return stage;
+}
 
-TTrigStage SinStage(double x) noexcept;
-TTrigStage CosStage(double x) noexcept;
-TTrigStage ArcTan2Stage(double y, double x) noexcept;
+inline TTrigStage CosStage(double x) noexcept {
+  TTrigStage stage;
+  double c = 0;
+  trig::SinCosInto<false, true, true>(x, nullptr, &c, &stage);
+  return stage;
+}
+
+inline TTrigStage ArcTan2Stage(double y, double x) noexcept {
+  TTrigStage stage;
+  trig::ArcTan2Into<true>(y, x, &stage);
+  return stage;
+}
 
 }  // namespace MyFunc::detail
