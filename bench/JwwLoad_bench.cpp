@@ -104,14 +104,14 @@ void RemoveInputs() {
 std::map<std::string, std::size_t> gPeakHeap;  // by benchmark name
 
 // `fresh`: each load into memory the process takes anew from the system, as the tool's
-// one load is; otherwise the blocks come back warm from the heap and from the runs the
-// last load's lists gave back.
+// one load is; otherwise the first blocks of each list come back warm from the heap
+// (the runs of pages after them are mapped anew by every load).
 void Load(benchmark::State& state, const std::string& name, std::int64_t lines,
           bool fresh = false) {
   const TInput& in = Input(name, lines);
   for (auto _ : state) {
     if (fresh) {
-      // The runs kept for reuse and the heap's free pages go back to the system.
+      // The heap's free pages go back to the system.
       state.PauseTiming();
       FreeJwwData();
 #if defined(__GLIBC__)
