@@ -115,13 +115,6 @@ void ReserveOneMore(std::vector<E>& v) {
 template <class T>
 inline constexpr std::size_t kJwwListHeapBytes = 0;
 
-// A tool writes its drawing's lines thousands at a time: past 4,000 of them the output
-// buffer's list takes a run of pages, which one huge page backs rather than a hundred
-// small ones.
-struct TJwwOutLine;
-template <>
-inline constexpr std::size_t kJwwListHeapBytes<TJwwOutLine> = 64 * 1024;
-
 // A list's storage beyond what reading it needs: where the next append goes, the
 // storage of its blocks, and what giving them back needs to know. Made with the list's
 // first block, given back with its last.
