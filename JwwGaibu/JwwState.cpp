@@ -5,6 +5,7 @@
 
 #include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/JwwModelStore.h"
+#include "JwwGaibu/internal/JwwOutState.h"
 
 namespace JwwGaibu {
 
@@ -116,6 +117,7 @@ void ResetOutAttr() {
   CurFont.assign(kDefaultFont);
   PenNo = 1;
   ExtColor = 0;
+  ForgetOutState();
 }
 
 void ResetJwwData() {
