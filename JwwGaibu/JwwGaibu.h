@@ -523,6 +523,27 @@ std::int32_t NextJwwChar(std::string_view text, std::size_t& pos) noexcept;
 // The text as UTF-8; each byte that does not convert becomes U+FFFD.
 std::string JwwTextToUtf8(std::string_view text);
 
+// Texts for the writer: Unicode to code page 932, the exact inverse of JwwTextToUtf8
+// for every character the code page has (where several pairs read as one character,
+// the one Windows writes). A character without a form stops the conversion: the
+// result names it and its position, and Text holds what came before it.
+enum class [[nodiscard]] TJwwEncodeResult : std::uint8_t{
+    Converted,
+    NoCp932Form,  // Char has no code page 932 form
+    NotUnicode,   // the bytes (or UTF-16 units) at Pos are no character; Char is -1
+};
+struct TJwwEncoded {
+  std::string Text;  // code page 932 bytes
+  TJwwEncodeResult Result = TJwwEncodeResult::Converted;
+  std::size_t Pos = 0;    // where the character that stopped it begins, in bytes or units
+  std::int32_t Char = 0;  // that character's code point
+};
+TJwwEncoded Utf8ToJwwText(std::string_view utf8);
+// For Windows callers: UTF-16, as a wchar_t string there.
+TJwwEncoded Utf16ToJwwText(std::u16string_view utf16);
+std::string_view JwwResultName(TJwwEncodeResult r,
+                               TJwwLanguage lang = TJwwLanguage::English) noexcept;
+
 // Appends code point `c` (0 to 0x10FFFF, not a surrogate) as UTF-8.
 void AppendUtf8(std::string& out, std::int32_t c);
 

@@ -57,7 +57,19 @@ constexpr TNames kOutNames[] = {
 };
 static_assert(std::size(kOutNames) == static_cast<std::size_t>(TJwwOutResult::FontKept) + 1);
 
+constexpr TNames kEncodeNames[] = {
+    {"converted", "変換しました"},
+    {"a character that code page 932 does not have", "シフトJISにない文字があります"},
+    {"bytes that are no character", "文字になっていないバイトがあります"},
+};
+static_assert(std::size(kEncodeNames) ==
+              static_cast<std::size_t>(TJwwEncodeResult::NotUnicode) + 1);
+
 }  // namespace
+
+std::string_view JwwResultName(TJwwEncodeResult r, TJwwLanguage lang) noexcept {
+  return NameOf(kEncodeNames, r, lang);
+}
 
 std::string_view JwwResultName(TJwwLoadResult r, TJwwLanguage lang) noexcept {
   return NameOf(kLoadNames, r, lang);
