@@ -18,7 +18,7 @@ namespace JwwGaibu {
 
 void AddEntOrder(std::int32_t kind, std::int32_t index) {
   TJwwEntRef& ref = AddEntry(EntOrder);
-  ref.Kind = kind;
+  ref.Kind = static_cast<TJwwEntKind>(kind);
   ref.Index = index;
 }
 

@@ -45,6 +45,34 @@ struct TJwwHpPoint {
 
 // ---- Element records -----------------------------------------------------------
 
+// Every element list with its kind code, record and the kind's name (EntKindName), in
+// the canonical order in which the lists are emptied and released (after EntOrder):
+// X(kind, code, record, list, name).
+#define JWW_ELEMENT_LISTS(X)                               \
+  X(ekLine, 1, TJwwEntLine, EntLines, "line")              \
+  X(ekCircle, 2, TJwwEntCircle, EntCircles, "circle")      \
+  X(ekArc, 3, TJwwEntArc, EntArcs, "arc")                  \
+  X(ekText, 4, TJwwEntText, EntTexts, "text")              \
+  X(ekPoint, 5, TJwwEntPoint, EntPoints, "point")          \
+  X(ekPointEx, 6, TJwwEntPointEx, EntPointsEx, "point_ex") \
+  X(ekMsg, 7, TJwwEntMsg, EntMsgs, "line_text")            \
+  X(ekBlk, 8, TJwwEntBlk, EntBlks, "block")                \
+  X(ekSolid2, 9, TJwwEntSolid2, EntSolids2, "solid2")      \
+  X(ekSolid3, 10, TJwwEntSolid3, EntSolids3, "solid3")     \
+  X(ekSolid4, 11, TJwwEntSolid4, EntSolids4, "solid4")     \
+  X(ekSc, 12, TJwwEntSc, EntScs, "sc")                     \
+  X(ekSe, 13, TJwwEntSe, EntSes, "se")                     \
+  X(ekSo, 14, TJwwEntSo, EntSos, "so")                     \
+  X(ekSg, 15, TJwwEntSg, EntSgs, "sg")
+
+// The kind codes of TJwwEntRef.Kind.
+enum TJwwEntKind : std::int32_t {
+#define JWW_ENT_KIND(kind, code, record, list, name) kind = code,
+  JWW_ELEMENT_LISTS(JWW_ENT_KIND)
+#undef JWW_ENT_KIND
+};
+constexpr std::int32_t kJwwEntKindCount = 15;
+
 struct TJwwEntHead {
   std::int32_t PickNo;
   std::int32_t Lg;
@@ -56,7 +84,7 @@ struct TJwwEntHead {
 };
 
 struct TJwwEntRef {
-  std::int32_t Kind;   // a TJwwEntKind, 1 to 15
+  TJwwEntKind Kind;    // 1 to 15 for a stored element
   std::int32_t Index;  // position in the list of that kind
 };
 
@@ -206,34 +234,6 @@ extern std::array<TJwwHpPoint, 100> HpPoints;  // "hp" fills 1 to 99
 extern std::int32_t HpCount;
 
 // ---- Element lists and order ---------------------------------------------------
-
-// Every element list with its kind code, record and the kind's name (EntKindName), in
-// the canonical order in which the lists are emptied and released (after EntOrder):
-// X(kind, code, record, list, name).
-#define JWW_ELEMENT_LISTS(X)                               \
-  X(ekLine, 1, TJwwEntLine, EntLines, "line")              \
-  X(ekCircle, 2, TJwwEntCircle, EntCircles, "circle")      \
-  X(ekArc, 3, TJwwEntArc, EntArcs, "arc")                  \
-  X(ekText, 4, TJwwEntText, EntTexts, "text")              \
-  X(ekPoint, 5, TJwwEntPoint, EntPoints, "point")          \
-  X(ekPointEx, 6, TJwwEntPointEx, EntPointsEx, "point_ex") \
-  X(ekMsg, 7, TJwwEntMsg, EntMsgs, "line_text")            \
-  X(ekBlk, 8, TJwwEntBlk, EntBlks, "block")                \
-  X(ekSolid2, 9, TJwwEntSolid2, EntSolids2, "solid2")      \
-  X(ekSolid3, 10, TJwwEntSolid3, EntSolids3, "solid3")     \
-  X(ekSolid4, 11, TJwwEntSolid4, EntSolids4, "solid4")     \
-  X(ekSc, 12, TJwwEntSc, EntScs, "sc")                     \
-  X(ekSe, 13, TJwwEntSe, EntSes, "se")                     \
-  X(ekSo, 14, TJwwEntSo, EntSos, "so")                     \
-  X(ekSg, 15, TJwwEntSg, EntSgs, "sg")
-
-// The kind codes of TJwwEntRef.Kind.
-enum TJwwEntKind : std::int32_t {
-#define JWW_ENT_KIND(kind, code, record, list, name) kind = code,
-  JWW_ELEMENT_LISTS(JWW_ENT_KIND)
-#undef JWW_ENT_KIND
-};
-constexpr std::int32_t kJwwEntKindCount = 15;
 
 extern TJwwList<TJwwEntRef> EntOrder;
 #define JWW_DECLARE_LIST(kind, code, record, list, name) extern TJwwList<record> list;
