@@ -72,11 +72,24 @@ class TJwwList {
     friend difference_type operator-(const const_iterator& a, const const_iterator& b) noexcept {
       return a.i_ - b.i_;
     }
+    // Comparisons by position: the header is for C++17 tools as well, so no <=>.
     friend bool operator==(const const_iterator& a, const const_iterator& b) noexcept {
       return a.i_ == b.i_;
     }
-    friend auto operator<=>(const const_iterator& a, const const_iterator& b) noexcept {
-      return a.i_ <=> b.i_;
+    friend bool operator!=(const const_iterator& a, const const_iterator& b) noexcept {
+      return a.i_ != b.i_;
+    }
+    friend bool operator<(const const_iterator& a, const const_iterator& b) noexcept {
+      return a.i_ < b.i_;
+    }
+    friend bool operator>(const const_iterator& a, const const_iterator& b) noexcept {
+      return b < a;
+    }
+    friend bool operator<=(const const_iterator& a, const const_iterator& b) noexcept {
+      return !(b < a);
+    }
+    friend bool operator>=(const const_iterator& a, const const_iterator& b) noexcept {
+      return !(a < b);
     }
 
    private:

@@ -13,7 +13,9 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <ranges>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -610,6 +612,37 @@ TEST(JwwResultNameTest, EveryValueHasBothNames) {
   check(TJwwLoadResult::NotAFile);
   check(TJwwSaveResult::PartWritten);
   check(TJwwOutResult::FontKept);
+}
+
+}  // namespace
+
+namespace {
+
+static_assert(std::ranges::random_access_range<TJwwList<TJwwEntCircle>>);
+
+// The lists as ranges: range-for, the standard algorithms, size, empty and a checked at,
+// across the 1000-entry blocks.
+TEST(JwwListRangeTest, ListsAreRanges) {
+  ResetJwwData();
+  EXPECT_TRUE(EntCircles.empty());
+  EXPECT_THROW((void)EntCircles.at(0), std::out_of_range);
+  for (int i = 0; i < 1500; ++i) ParseJwwLine("ci " + std::to_string(i) + " 0 1");
+  double sum = 0;
+  for (const auto& c : EntCircles) sum += c.Num1;
+  EXPECT_EQ(sum, 1499.0 * 1500 / 2);
+  EXPECT_EQ(EntCircles.size(), 1500u);
+  EXPECT_FALSE(EntCircles.empty());
+  EXPECT_EQ(EntCircles.at(1200).Num1, 1200);
+  EXPECT_THROW((void)EntCircles.at(1500), std::out_of_range);
+  EXPECT_THROW((void)EntCircles.at(-1), std::out_of_range);
+  EXPECT_EQ(
+      std::ranges::count_if(EntCircles, [](const TJwwEntCircle& c) { return c.Num1 >= 1000; }),
+      500);
+  EXPECT_EQ((EntCircles.begin() + 1001)->Num1, 1001);
+  EXPECT_EQ(EntCircles.end() - EntCircles.begin(), 1500);
+  EXPECT_TRUE(
+      std::ranges::all_of(EntOrder, [](const TJwwEntRef& r) { return r.Kind == ekCircle; }));
+  FreeJwwData();
 }
 
 }  // namespace
