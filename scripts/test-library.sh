@@ -46,9 +46,11 @@ install_package() {
   # files: nothing of the program.
   local extra
   extra=$(cd "$prefix" && find . -type f | grep -Ev \
-    '^\./include/(MyFunc|JwwGaibu)/[A-Za-z0-9]+\.h$|^\./lib/lib(MyFunc|JwwGaibu)\.a$|^\./lib/cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake$|^\./share/JwwGaibu/mingw-(common|x86_64|i686)\.cmake$')
+    '^\./include/(MyFunc|JwwGaibu)/[A-Za-z0-9]+\.h$|^\./lib/lib(MyFunc|JwwGaibu)\.a$|^\./lib/cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake$|^\./share/JwwGaibu/mingw-(common|x86_64|i686)\.cmake$|^\./share/JwwGaibu/sample-host-file\.txt$')
   [ -z "$extra" ] || { echo "installed beyond the package: $extra"; return 1; }
   [ -f "$prefix/include/JwwGaibu/JwwGaibu.h" ] && [ -f "$prefix/lib/libJwwGaibu.a" ] || return 1
+  cmp -s docs/sample-host-file.txt "$prefix/share/JwwGaibu/sample-host-file.txt" ||
+    { echo "the sample host file is not installed"; return 1; }
   # The project's warnings-as-errors stay its own.
   ! grep -q -e '-Werror' -e '-Wconversion' "$prefix"/lib/cmake/JwwGaibu/*.cmake
 }

@@ -466,6 +466,7 @@ TEST_F(JwwElementEmittersTest, FilesRoundTrip) {
   for (const auto& f : fs::directory_iterator(fs::path(VT_FIXTURE_DIR) / ".." / ".." / "fuzz" /
                                               "corpus" / "reader"))
     files.push_back(f.path());
+  files.push_back(fs::path(VT_FIXTURE_DIR) / ".." / ".." / "docs" / "sample-host-file.txt");
   ASSERT_GT(files.size(), 10u);
   for (const fs::path& file : files) {
     const RoundTrip t = RunRoundTrip(file, dir.Path());
@@ -642,6 +643,52 @@ TEST(JwwListRangeTest, ListsAreRanges) {
   EXPECT_EQ(EntCircles.end() - EntCircles.begin(), 1500);
   EXPECT_TRUE(
       std::ranges::all_of(EntOrder, [](const TJwwEntRef& r) { return r.Kind == ekCircle; }));
+  FreeJwwData();
+}
+
+}  // namespace
+
+namespace {
+
+// The sample of a whole host file in the docs: every command and every element form,
+// so every list and every kind of state is filled.
+TEST(JwwSampleFileTest, FillsEveryList) {
+  const fs::path file = fs::path(VT_FIXTURE_DIR) / ".." / ".." / "docs" / "sample-host-file.txt";
+  const std::string bytes = TestFiles::ReadBytes(file);
+  ASSERT_FALSE(bytes.empty());
+  // CR LF throughout, and texts in code page 932.
+  EXPECT_EQ(bytes.find('\n'), bytes.find("\r\n") + 1);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'),
+            std::count(bytes.begin(), bytes.end(), '\r'));
+  ResetJwwData();
+  ASSERT_EQ(ReadJwwFile(file), TJwwLoadResult::Loaded);
+  const auto counts = EntCounts();
+  for (std::int32_t kind = 1; kind <= kJwwEntKindCount; ++kind)
+    EXPECT_GT(counts[static_cast<std::size_t>(kind)], 0) << EntKindName(kind);
+  EXPECT_EQ(JwwFileName, "D:\\Drawings\\plan.cad");
+  EXPECT_TRUE(BzFlag);
+  EXPECT_EQ(HzsValues[0], 594);
+  EXPECT_EQ(HsScales[1], 50);
+  EXPECT_EQ(HnValues[2], 1);
+  EXPECT_EQ(TextTypes[10].Height, 10);
+  EXPECT_EQ(TextTypes[10].Color, 7);
+  EXPECT_EQ(JwwTextToUtf8(LgNames[1]), "建具");
+  EXPECT_EQ(JwwTextToUtf8(LyNames[1 * 16 + 2]), "扉");
+  EXPECT_EQ(LgValues[0], 1);
+  EXPECT_EQ(LyValues[3], 1);
+  EXPECT_EQ(HpCount, 3);
+  EXPECT_EQ(HpPoints[2].PickKind, 2);
+  EXPECT_EQ(JwwTextToUtf8(FirstFont), "ＭＳ明朝");
+  EXPECT_EQ(FirstTextType, 3);
+  EXPECT_EQ(FirstLc, 2);
+  EXPECT_EQ(PlCount, 1);
+  EXPECT_EQ(EntLines[1].PlNo, 1);
+  EXPECT_EQ(EntSolids3[0].Head.ZFlags, 5);
+  EXPECT_EQ(EntSolids3[0].Color, 120);
+  EXPECT_EQ(EntTexts[EntTexts.Count() - 1].Head.ZFlags, 26);
+  EXPECT_EQ(EntTexts[EntTexts.Count() - 1].Head.PickNo, 2);
+  EXPECT_EQ(JwwTextToUtf8(EntMsgs[0].TextPart.Text), "引出線の注記");
+  EXPECT_EQ(EntPoints[0].Head.Lc, 2);
   FreeJwwData();
 }
 
