@@ -270,8 +270,7 @@ void OutZMarks(std::int32_t zFlags) {
   }
 }
 
-// A shape's colour is the extended colour, which only "lc10" with a second token sets:
-// it leaves colour 10 in force, which the head's colour then replaces.
+// A shape's colour is the extended colour, which only "lc10" with a second token sets.
 void OutExtColor(std::int32_t color) {
   if (InForce(osExtColor) == color) return;
   std::string line("lc10 ");
@@ -339,11 +338,13 @@ TJwwOutResult OutPlain(TLine l, const TJwwEntHead& head) {
   return OutChecked(std::move(l), head, true, [] {});
 }
 
+// The extended colour first: its "lc10" leaves colour 10 in force, which the head's
+// colour then replaces only when it differs.
 template <class T>
 TJwwOutResult OutShape(TLine l, const T& e) {
-  return OutChecked(std::move(l), e.Head, true, [&] {
+  return OutChecked(std::move(l), e.Head, false, [&] {
     OutExtColor(e.Color);
-    OutPenColor(e.Head.Lc, omAsIs);  // after "lc10", which set colour 10
+    OutPenColor(e.Head.Lc, omAsIs);
   });
 }
 

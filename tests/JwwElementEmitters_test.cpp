@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "JwwCheck.h"
 #include "JwwGaibu/JwwGaibu.h"
 #include "MyFunc/MyFunc.h"
 #include "TestFiles.h"
@@ -580,6 +581,9 @@ TEST_F(JwwElementEmittersTest, RandomDrawingsRoundTrip) {
     ASSERT_GT(std::count(t.Before.begin(), t.Before.end(), '\n'), 50) << file;
     EXPECT_EQ(t.Refused, 0) << file;
     EXPECT_EQ(t.After, t.Before) << file;
+    // What the emitters wrote is clean to the checker of a tool's answer.
+    for (const JwwCheck::TFinding& f : JwwCheck::CheckJwwBytes(t.FirstOut))
+      ADD_FAILURE() << file << " line " << f.Line << ": " << f.Message;
     EXPECT_EQ(t.SecondOut, t.FirstOut) << file;
   }
 }
