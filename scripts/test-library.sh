@@ -259,6 +259,7 @@ native() {
   if get_started native; then
     printf 'lg2\r\nlyA\r\nlc5\r\nlt2\r\nlw1\r\n100.5 -20 300 0\r\n' >"$work/get-started/line-expected.txt"
     check_get_started native "$work/get-started/build/hello/hello" "$work/get-started/build/line/line"
+    check_same "native get-started move" examples/move/expected/sample.txt "$work/get-started/build/move/JWC_TEMP.TXT"
   else
     fail "the get-started page, native"
   fi
@@ -321,6 +322,7 @@ windows() {
   elif get_started windows; then
     local exe=$work/get-started/build-win
     check_get_started windows "$exe/hello/hello.exe" "$exe/line/line.exe" "$VT_WINE"
+    check_same "windows get-started move" examples/move/expected/sample.txt "$exe/move/JWC_TEMP.TXT"
     # A console program, and one the host starts without a console.
     [[ $(x86_64-w64-mingw32-objdump -p "$exe/hello/hello.exe") == *"(Windows CUI)"* ]] ||
       fail "the get-started hello.exe is not a console program"
