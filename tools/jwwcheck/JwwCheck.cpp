@@ -113,8 +113,12 @@ bool Takes(const TRow& r, const TJwwTokens& t) {
   return false;
 }
 
+// Appended, not a "\"" + text sum: GCC 12 warns of an overlap in that at -O3.
 std::string Quoted(std::string_view s) {
-  return "\"" + JwwGaibu::JwwTextToUtf8(s) + "\"";
+  std::string q(1, '"');
+  q += JwwGaibu::JwwTextToUtf8(s);
+  q += '"';
+  return q;
 }
 
 // Number text as the reader takes it: anything else reads as 0.
@@ -184,8 +188,8 @@ void CheckTokens(std::vector<TFinding>& out, int line, const TJwwTokens& t) {
     out.push_back({line, "no command or element form takes it"});
     return;
   }
-  const std::string name = row->Test == TTest::Anything ? std::string("the line segment")
-                                                        : "\"" + std::string(row->Keyword) + "\"";
+  const std::string name =
+      row->Test == TTest::Anything ? std::string("the line segment") : Quoted(row->Keyword);
   if (row->Arg != '-' && row->Arg != 'T')
     CheckValue(out, line, "the argument of " + name, row->Arg,
                t.Tok[0].substr(row->Keyword.size()));
