@@ -494,7 +494,10 @@ TEST_F(JwwElementEmittersTest, RandomDrawingsRoundTrip) {
   auto num = [&] { return MyFunc::FloatText(pick(4) == 0 ? pick(3) : Number15(rng)); };
   auto nums = [&](int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += " " + num();
+    for (int i = 0; i < n; ++i) {
+      s += ' ';
+      s += num();
+    }
     return s;
   };
   const char* const kTexts[] = {"A", "plan \x90\x7d\x96\xca", "\xb1\xb2 x=y", "a \"b\" c",
