@@ -259,7 +259,8 @@ void OutHead(const TJwwEntHead& h, bool withLc) {
   OutLayer(h.Ly);
   if (withLc) OutPenColor(h.Lc, omAsIs);
   OutLineType(h.Lt, omAsIs);
-  OutLineWidth(h.Lw);
+  // A width outside the host's range is 0, never OutLineWidth's -1 for the first-seen one.
+  OutLineWidth(h.Lw >= 0 && h.Lw <= 30000 ? h.Lw : 0);
 }
 
 // The z marks go right before their element: any element ends them.
