@@ -741,3 +741,25 @@ TEST(JwwSampleFileTest, FillsEveryList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shape the reader stores with three corners of which two coincide (from a line of
+// four) goes back so that it reads as the same three corners, not as two.
+TEST(JwwShapeWriteBackTest, CoincidingCornersReadBackAsThemselves) {
+  for (const char* line : {"sl 0 0 0 0 1 1 0 0", "sl 0 0 1 1 1 1 0 0", "sl 0 0 1 1 0 0 1 1",
+                           "sl 0 0 1 0 1 1 1 1E-11", "sl 5 5 5 5 6 6"}) {
+    ResetJwwData();
+    ParseJwwLine(line);
+    const std::string before = Travelling();
+    ResetOutAttr();
+    for (const TJwwEntRef ref : EntOrder) EXPECT_EQ(OutEntRef(ref), TJwwOutResult::Written) << line;
+    const std::vector<std::string> lines = Buffered();
+    ResetJwwData();
+    for (const std::string& l : lines) ParseJwwLine(l);
+    EXPECT_EQ(Travelling(), before) << line;
+  }
+  FreeJwwData();
+}
+
+}  // namespace
