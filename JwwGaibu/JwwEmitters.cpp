@@ -6,6 +6,7 @@
 #include <string>
 
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/internal/JwwOutState.h"
 #include "MyFunc/MyFunc.h"
 
 namespace JwwGaibu {
@@ -14,9 +15,11 @@ namespace {
 
 enum class TJwwNumForm { Int, Hex };
 
-void EmitAttr(std::string_view word, std::int32_t value, TJwwNumForm form, bool& need,
-              std::int32_t& current) {
-  if (!need && value == current) return;
+// Whether it wrote. A value that a read file left in `current` is not one this buffer
+// wrote: it is written all the same.
+bool EmitAttr(std::string_view word, std::int32_t value, TJwwNumForm form, bool& need,
+              std::int32_t& current, TJwwOutSetting setting) {
+  if (!need && value == current && OutWrote(setting, value)) return false;
   // Local: a word and a number, at most 13 bytes, stay in the string's own buffer.
   std::string line(word);
   if (form == TJwwNumForm::Hex) {
@@ -27,6 +30,8 @@ void EmitAttr(std::string_view word, std::int32_t value, TJwwNumForm form, bool&
   AddOutLine(line);
   current = value;
   need = false;
+  NoteOut(setting, value);
+  return true;
 }
 
 constexpr double kMinExtent = 1e-8;
@@ -39,37 +44,56 @@ std::int32_t AddWrapping(std::int32_t value, std::int32_t offset) noexcept {
 
 }  // namespace
 
+TJwwOutState OutState;
+
+bool OutWrote(TJwwOutSetting s, std::int32_t value) noexcept {
+  // An emptied buffer holds no setting, whatever was noted before.
+  if (OutLines.Count() == 0 || OutLines.Count() < OutState.Lines) return false;
+  return (OutState.Written >> s & 1u) != 0 && OutState.Value[s] == value;
+}
+
+void NoteOut(TJwwOutSetting s, std::int32_t value) noexcept {
+  if (OutLines.Count() < OutState.Lines) ForgetOutState();
+  OutState.Written |= 1u << s;
+  OutState.Value[s] = value;
+  OutState.Lines = OutLines.Count();
+}
+
+void ForgetOutState() noexcept {
+  OutState = TJwwOutState{};
+}
+
 void OutLayerGroup(std::int32_t layerGroup) {
-  const bool writes = NeedLg || layerGroup != CurAttr.Lg;
-  EmitAttr("lg", layerGroup, TJwwNumForm::Hex, NeedLg, CurAttr.Lg);
   // A layer number counts within its group, so a new group is always followed by a layer.
-  if (writes) NeedLy = true;
+  if (EmitAttr("lg", layerGroup, TJwwNumForm::Hex, NeedLg, CurAttr.Lg, osLg)) NeedLy = true;
 }
 
 void OutLayer(std::int32_t layer) {
-  EmitAttr("ly", layer, TJwwNumForm::Hex, NeedLy, CurAttr.Ly);
+  EmitAttr("ly", layer, TJwwNumForm::Hex, NeedLy, CurAttr.Ly, osLy);
 }
 
 void OutPenColor(std::int32_t color, std::int32_t mode) {
-  EmitAttr("lc", mode == 1 ? MapPenColor(color) : color, TJwwNumForm::Int, NeedLc, CurAttr.Lc);
+  EmitAttr("lc", mode == omMapped ? MapPenColor(color) : color, TJwwNumForm::Int, NeedLc,
+           CurAttr.Lc, osLc);
 }
 
 void OutLineType(std::int32_t lineType, std::int32_t mode) {
-  EmitAttr("lt", mode == 1 ? MapLineType(lineType) : lineType, TJwwNumForm::Int, NeedLt,
-           CurAttr.Lt);
+  EmitAttr("lt", mode == omMapped ? MapLineType(lineType) : lineType, TJwwNumForm::Int, NeedLt,
+           CurAttr.Lt, osLt);
 }
 
 void OutLineWidth(std::int32_t lineWidth) {
   std::int32_t width = lineWidth == -1 ? FirstLw : lineWidth;
   if (width < 0 || width > 30000) width = 0;
-  EmitAttr("lw", width, TJwwNumForm::Int, NeedLw, CurAttr.Lw);
+  EmitAttr("lw", width, TJwwNumForm::Int, NeedLw, CurAttr.Lw, osLw);
 }
 
-void OutLine(double x1, double y1, double x2, double y2) {
+bool OutLine(double x1, double y1, double x2, double y2) {
   // A coordinate that overflowed (a tree of huge lengths or ratios) would reach the
   // host as "INF" or "NAN", which it cannot draw: such a segment is dropped too.
-  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
-  if (std::fabs(x2 - x1) < kMinExtent && std::fabs(y2 - y1) < kMinExtent) return;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+    return false;
+  if (std::fabs(x2 - x1) < kMinExtent && std::fabs(y2 - y1) < kMinExtent) return false;
   // Formatted in place in the buffer: 32767 segments make no string at all.
   char* p = ReserveOutLine(4 * MyFunc::kFloatTextRoom);
   p = MyFunc::WriteFloatText(p, x1);
@@ -80,6 +104,7 @@ void OutLine(double x1, double y1, double x2, double y2) {
   *p++ = ' ';
   p = MyFunc::WriteFloatText(p, y2);
   CommitOutLine(p);
+  return true;
 }
 
 // Mode 1 numbers: the host's extended colours start at 101 for 10.

@@ -45,6 +45,34 @@ struct TJwwHpPoint {
 
 // ---- Element records -----------------------------------------------------------
 
+// Every element list with its kind code, record and the kind's name (EntKindName), in
+// the canonical order in which the lists are emptied and released (after EntOrder):
+// X(kind, code, record, list, name).
+#define JWW_ELEMENT_LISTS(X)                               \
+  X(ekLine, 1, TJwwEntLine, EntLines, "line")              \
+  X(ekCircle, 2, TJwwEntCircle, EntCircles, "circle")      \
+  X(ekArc, 3, TJwwEntArc, EntArcs, "arc")                  \
+  X(ekText, 4, TJwwEntText, EntTexts, "text")              \
+  X(ekPoint, 5, TJwwEntPoint, EntPoints, "point")          \
+  X(ekPointEx, 6, TJwwEntPointEx, EntPointsEx, "point_ex") \
+  X(ekMsg, 7, TJwwEntMsg, EntMsgs, "line_text")            \
+  X(ekBlk, 8, TJwwEntBlk, EntBlks, "block")                \
+  X(ekSolid2, 9, TJwwEntSolid2, EntSolids2, "solid2")      \
+  X(ekSolid3, 10, TJwwEntSolid3, EntSolids3, "solid3")     \
+  X(ekSolid4, 11, TJwwEntSolid4, EntSolids4, "solid4")     \
+  X(ekSc, 12, TJwwEntSc, EntScs, "sc")                     \
+  X(ekSe, 13, TJwwEntSe, EntSes, "se")                     \
+  X(ekSo, 14, TJwwEntSo, EntSos, "so")                     \
+  X(ekSg, 15, TJwwEntSg, EntSgs, "sg")
+
+// The kind codes of TJwwEntRef.Kind.
+enum TJwwEntKind : std::int32_t {
+#define JWW_ENT_KIND(kind, code, record, list, name) kind = code,
+  JWW_ELEMENT_LISTS(JWW_ENT_KIND)
+#undef JWW_ENT_KIND
+};
+constexpr std::int32_t kJwwEntKindCount = 15;
+
 struct TJwwEntHead {
   std::int32_t PickNo;
   std::int32_t Lg;
@@ -56,7 +84,7 @@ struct TJwwEntHead {
 };
 
 struct TJwwEntRef {
-  std::int32_t Kind;   // a TJwwEntKind, 1 to 15
+  TJwwEntKind Kind;    // 1 to 15 for a stored element
   std::int32_t Index;  // position in the list of that kind
 };
 
@@ -207,34 +235,6 @@ extern std::int32_t HpCount;
 
 // ---- Element lists and order ---------------------------------------------------
 
-// Every element list with its kind code, record and the kind's name (EntKindName), in
-// the canonical order in which the lists are emptied and released (after EntOrder):
-// X(kind, code, record, list, name).
-#define JWW_ELEMENT_LISTS(X)                               \
-  X(ekLine, 1, TJwwEntLine, EntLines, "line")              \
-  X(ekCircle, 2, TJwwEntCircle, EntCircles, "circle")      \
-  X(ekArc, 3, TJwwEntArc, EntArcs, "arc")                  \
-  X(ekText, 4, TJwwEntText, EntTexts, "text")              \
-  X(ekPoint, 5, TJwwEntPoint, EntPoints, "point")          \
-  X(ekPointEx, 6, TJwwEntPointEx, EntPointsEx, "point_ex") \
-  X(ekMsg, 7, TJwwEntMsg, EntMsgs, "line_text")            \
-  X(ekBlk, 8, TJwwEntBlk, EntBlks, "block")                \
-  X(ekSolid2, 9, TJwwEntSolid2, EntSolids2, "solid2")      \
-  X(ekSolid3, 10, TJwwEntSolid3, EntSolids3, "solid3")     \
-  X(ekSolid4, 11, TJwwEntSolid4, EntSolids4, "solid4")     \
-  X(ekSc, 12, TJwwEntSc, EntScs, "sc")                     \
-  X(ekSe, 13, TJwwEntSe, EntSes, "se")                     \
-  X(ekSo, 14, TJwwEntSo, EntSos, "so")                     \
-  X(ekSg, 15, TJwwEntSg, EntSgs, "sg")
-
-// The kind codes of TJwwEntRef.Kind.
-enum TJwwEntKind : std::int32_t {
-#define JWW_ENT_KIND(kind, code, record, list, name) kind = code,
-  JWW_ELEMENT_LISTS(JWW_ENT_KIND)
-#undef JWW_ENT_KIND
-};
-constexpr std::int32_t kJwwEntKindCount = 15;
-
 extern TJwwList<TJwwEntRef> EntOrder;
 #define JWW_DECLARE_LIST(kind, code, record, list, name) extern TJwwList<record> list;
 JWW_ELEMENT_LISTS(JWW_DECLARE_LIST)
@@ -274,7 +274,10 @@ bool LoadJwwFile(const std::filesystem::path& path);
 // LoadJwwFile telling why it returned false: no file (nothing at the path, or
 // something that is not a regular file), one that another program kept from being
 // opened for about a second (nothing was read), or one that could not be read whole.
-enum class TJwwLoadResult : std::uint8_t { Loaded, NoFile, Failed, InUse, NotAFile };
+enum class [[nodiscard]] TJwwLoadResult : std::uint8_t{
+    Loaded,   NoFile, Failed, InUse,
+    NotAFile,  // a folder, pipe or device stands at the name: nothing was read
+};
 TJwwLoadResult ReadJwwFile(const std::filesystem::path& path);
 void ParseJwwLine(std::string_view line);
 
@@ -291,15 +294,23 @@ bool SaveJwwFile(const std::filesystem::path& path);
 // SaveJwwFile telling why it returned false. What the path holds then: no file, or
 // the one that was there when it could not be deleted either (InUse: always that one,
 // unless a delete went through).
-enum class TJwwSaveResult : std::uint8_t {
-  Saved,
-  NoSpace,      // the drive is full, or a file-size limit was reached
-  NotWritable,  // neither a new file nor the file itself may be written there
-  InUse,        // another program kept the file from being replaced for about a second
-  Failed,       // anything else (a folder at the name, a missing folder, ...)
-  PartWritten,  // the write in place failed part-way, and what it wrote could not be removed
+enum class [[nodiscard]] TJwwSaveResult : std::uint8_t{
+    Saved,
+    NoSpace,      // the drive is full, or a file-size limit was reached
+    NotWritable,  // neither a new file nor the file itself may be written there
+    InUse,        // another program kept the file from being replaced for about a second
+    Failed,       // anything else (a folder at the name, a missing folder, ...)
+    PartWritten,  // the write failed part-way in place and what it wrote could not be removed: the
+                  // path holds a cut file
 };
 TJwwSaveResult WriteJwwFile(const std::filesystem::path& path);
+
+// The `mode` of OutPenColor and OutLineType: the number as the host writes it, or the
+// short numbering MapPenColor and MapLineType turn into the host's.
+enum TJwwOutMode : std::int32_t {
+  omAsIs = 0,    // the host's own number (an element's head, a first-seen value)
+  omMapped = 1,  // 1 to 9 as they are, 10 on mapped; 0 or less the first-seen value
+};
 
 void ResetOutAttr();
 void OutLayerGroup(std::int32_t layerGroup);
@@ -307,9 +318,90 @@ void OutLayer(std::int32_t layer);
 void OutPenColor(std::int32_t color, std::int32_t mode);
 void OutLineType(std::int32_t lineType, std::int32_t mode);
 void OutLineWidth(std::int32_t lineWidth);
-void OutLine(double x1, double y1, double x2, double y2);
+// True when it wrote the segment; false when it dropped one shorter than 1e-8 both
+// ways or with a coordinate that is not finite.
+bool OutLine(double x1, double y1, double x2, double y2);
 std::int32_t MapPenColor(std::int32_t color);
 std::int32_t MapLineType(std::int32_t lineType);
+
+// ---- Element emitters ------------------------------------------------------------
+// Each writes one element line (OutLineText three) in the form the reader reads, its
+// numbers through FloatText, in the attributes written last; none writes an attribute.
+// What an emitter did; only Written and TextCut wrote anything.
+enum class [[nodiscard]] TJwwOutResult : std::uint8_t{
+    Written,
+    TextCut,    // written, the text cut at a character boundary to fit a line of 255 bytes
+    Dropped,    // OutLine: a segment shorter than 1e-8 both ways
+    NotFinite,  // a number is infinite or not a number, which the host reads as 0
+    QuoteEnd,  // the text is empty or ends with a double quote: the line would take the next one in
+    BadByte,   // a text or name holds a byte the reader drops or splits at (see the reference)
+    TooLong,   // a block name or font that does not fit a line of 255 bytes
+    BadKind,   // a text kind outside 0 to 9, or an EntOrder entry that names no element
+    FontKept,  // OutEnt: written, in the font in force; no command carries the record's font
+};
+
+// "ci x y r": a circle (kind 2).
+TJwwOutResult OutCircle(double x, double y, double r);
+// "ci" and seven numbers (kind 3), in the record's order.
+TJwwOutResult OutArc(const std::array<double, 7>& nums);
+// A text command ("ch", "cv", "cs", ... by textKind 0 to 9, kind 4): four numbers and
+// the text after a double quote. The text is code page 932 bytes (Utf8ToJwwText).
+TJwwOutResult OutText(std::int32_t textKind, const std::array<double, 4>& nums,
+                      std::string_view text);
+// "pt x y" (kind 5) and "pt", four numbers and an integer (kind 6).
+TJwwOutResult OutPoint(double x, double y);
+TJwwOutResult OutPointEx(const std::array<double, 4>& nums, std::int32_t int5);
+// The line-and-text pair (kind 7): "msg", the segment, then "cs" with the text.
+TJwwOutResult OutLineText(const std::array<double, 4>& line, const std::array<double, 4>& nums,
+                          std::string_view text);
+// "BL x y name" (kind 8): the name is one token.
+TJwwOutResult OutBlock(double x, double y, std::string_view name);
+// "sl" with two, three or four corners (kinds 9 to 11), x and y of each in turn. The
+// reader stores corners that coincide as a shape of fewer.
+TJwwOutResult OutSolid(const std::array<double, 4>& corners);
+TJwwOutResult OutSolid(const std::array<double, 6>& corners);
+TJwwOutResult OutSolid(const std::array<double, 8>& corners);
+// "sc" and "se" (seven numbers and an integer), "so" and "sg" (eight numbers).
+TJwwOutResult OutSc(const std::array<double, 7>& nums, std::int32_t int8);
+TJwwOutResult OutSe(const std::array<double, 7>& nums, std::int32_t int8);
+TJwwOutResult OutSo(const std::array<double, 8>& nums);
+TJwwOutResult OutSg(const std::array<double, 8>& nums);
+// A segment as the bare line form, whatever its length (OutLine drops short ones).
+TJwwOutResult OutSegment(double x1, double y1, double x2, double y2);
+
+// ---- Records written back ----------------------------------------------------------
+// One record as the reader would store it again: the commands its head and fields
+// carry, each only when it differs from what the output gave last, then its element.
+// Not carried: PickNo; a text's Width, Height, Spacing and Lc for text types 1 to 10
+// (the host's table gives them); PlNo's number (its polyline is carried: lines of one
+// number in a row stay one polyline); a line width outside 0 to 30000 (written as 0).
+TJwwOutResult OutEnt(const TJwwEntLine& e);
+TJwwOutResult OutEnt(const TJwwEntCircle& e);
+TJwwOutResult OutEnt(const TJwwEntArc& e);
+TJwwOutResult OutEnt(const TJwwEntText& e);
+TJwwOutResult OutEnt(const TJwwEntPoint& e);
+TJwwOutResult OutEnt(const TJwwEntPointEx& e);
+TJwwOutResult OutEnt(const TJwwEntMsg& e);
+TJwwOutResult OutEnt(const TJwwEntBlk& e);
+TJwwOutResult OutEnt(const TJwwEntSolid2& e);
+TJwwOutResult OutEnt(const TJwwEntSolid3& e);
+TJwwOutResult OutEnt(const TJwwEntSolid4& e);
+TJwwOutResult OutEnt(const TJwwEntSc& e);
+TJwwOutResult OutEnt(const TJwwEntSe& e);
+TJwwOutResult OutEnt(const TJwwEntSo& e);
+TJwwOutResult OutEnt(const TJwwEntSg& e);
+// The element an EntOrder entry names; BadKind when it names none.
+TJwwOutResult OutEntRef(const TJwwEntRef& ref);
+
+// ---- Names of results ----------------------------------------------------------------
+
+enum class TJwwLanguage : std::uint8_t { English, Japanese };
+// A result's name for people, as UTF-8: "read to its end", "読み終えました", ...
+std::string_view JwwResultName(TJwwLoadResult r,
+                               TJwwLanguage lang = TJwwLanguage::English) noexcept;
+std::string_view JwwResultName(TJwwSaveResult r,
+                               TJwwLanguage lang = TJwwLanguage::English) noexcept;
+std::string_view JwwResultName(TJwwOutResult r, TJwwLanguage lang = TJwwLanguage::English) noexcept;
 
 // ==== For tools that read the model ============================================
 // Not used by the reader or the writer: walks over the stored elements and the
@@ -365,6 +457,27 @@ std::int32_t NextJwwChar(std::string_view text, std::size_t& pos) noexcept;
 
 // The text as UTF-8; each byte that does not convert becomes U+FFFD.
 std::string JwwTextToUtf8(std::string_view text);
+
+// Texts for the writer: Unicode to code page 932, the exact inverse of JwwTextToUtf8
+// for every character the code page has (where several pairs read as one character,
+// the one Windows writes). A character without a form stops the conversion: the
+// result names it and its position, and Text holds what came before it.
+enum class [[nodiscard]] TJwwEncodeResult : std::uint8_t{
+    Converted,
+    NoCp932Form,  // Char has no code page 932 form
+    NotUnicode,   // the bytes (or UTF-16 units) at Pos are no character; Char is -1
+};
+struct TJwwEncoded {
+  std::string Text;  // code page 932 bytes
+  TJwwEncodeResult Result = TJwwEncodeResult::Converted;
+  std::size_t Pos = 0;    // where the character that stopped it begins, in bytes or units
+  std::int32_t Char = 0;  // that character's code point
+};
+TJwwEncoded Utf8ToJwwText(std::string_view utf8);
+// For Windows callers: UTF-16, as a wchar_t string there.
+TJwwEncoded Utf16ToJwwText(std::u16string_view utf16);
+std::string_view JwwResultName(TJwwEncodeResult r,
+                               TJwwLanguage lang = TJwwLanguage::English) noexcept;
 
 // Appends code point `c` (0 to 0x10FFFF, not a surrogate) as UTF-8.
 void AppendUtf8(std::string& out, std::int32_t c);

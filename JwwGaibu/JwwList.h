@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <stdexcept>
 
 namespace JwwGaibu {
 
@@ -30,6 +32,77 @@ class TJwwList {
   template <class F>
   void ForEach(F&& f) const {
     for (std::int32_t i = 0; i < count_; ++i) f((*this)[i]);
+  }
+
+  // The list as a range of its entries, read-only: `for (const auto& c : EntCircles)`.
+  // An iterator is a position: it stays valid while the list grows.
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+
+    const_iterator() = default;
+    reference operator*() const noexcept { return (*list_)[i_]; }
+    pointer operator->() const noexcept { return &(*list_)[i_]; }
+    reference operator[](difference_type n) const noexcept {
+      return (*list_)[static_cast<std::int32_t>(i_ + n)];
+    }
+    const_iterator& operator++() noexcept { return ++i_, *this; }
+    const_iterator operator++(int) noexcept { return {list_, i_++}; }
+    const_iterator& operator--() noexcept { return --i_, *this; }
+    const_iterator operator--(int) noexcept { return {list_, i_--}; }
+    const_iterator& operator+=(difference_type n) noexcept {
+      i_ = static_cast<std::int32_t>(i_ + n);
+      return *this;
+    }
+    const_iterator& operator-=(difference_type n) noexcept { return *this += -n; }
+    friend const_iterator operator+(const_iterator a, difference_type n) noexcept { return a += n; }
+    friend const_iterator operator+(difference_type n, const_iterator a) noexcept { return a += n; }
+    friend const_iterator operator-(const_iterator a, difference_type n) noexcept { return a -= n; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) noexcept {
+      return a.i_ - b.i_;
+    }
+    // Comparisons by position: the header is for C++17 tools as well, so no <=>.
+    friend bool operator==(const const_iterator& a, const const_iterator& b) noexcept {
+      return a.i_ == b.i_;
+    }
+    friend bool operator!=(const const_iterator& a, const const_iterator& b) noexcept {
+      return a.i_ != b.i_;
+    }
+    friend bool operator<(const const_iterator& a, const const_iterator& b) noexcept {
+      return a.i_ < b.i_;
+    }
+    friend bool operator>(const const_iterator& a, const const_iterator& b) noexcept {
+      return b < a;
+    }
+    friend bool operator<=(const const_iterator& a, const const_iterator& b) noexcept {
+      return !(b < a);
+    }
+    friend bool operator>=(const const_iterator& a, const const_iterator& b) noexcept {
+      return !(a < b);
+    }
+
+   private:
+    friend class TJwwList;
+    const_iterator(const TJwwList* list, std::int32_t i) noexcept : list_(list), i_(i) {}
+    const TJwwList* list_ = nullptr;
+    std::int32_t i_ = 0;
+  };
+  using iterator = const_iterator;
+  using value_type = T;
+  using size_type = std::size_t;
+
+  const_iterator begin() const noexcept { return {this, 0}; }
+  const_iterator end() const noexcept { return {this, count_}; }
+  std::size_t size() const noexcept { return static_cast<std::size_t>(count_); }
+  bool empty() const noexcept { return count_ == 0; }
+  // Entry i; throws std::out_of_range outside 0 to Count() - 1.
+  const T& at(std::int32_t i) const {
+    if (i < 0 || i >= count_) throw std::out_of_range("TJwwList::at: no such entry");
+    return (*this)[i];
   }
 
   TJwwList() = default;

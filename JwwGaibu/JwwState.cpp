@@ -5,6 +5,7 @@
 
 #include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/internal/JwwModelStore.h"
+#include "JwwGaibu/internal/JwwOutState.h"
 
 namespace JwwGaibu {
 
@@ -109,6 +110,7 @@ void ResetOutAttr() {
   CurFont.assign(kDefaultFont);
   PenNo = 1;
   ExtColor = 0;
+  ForgetOutState();
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "JwwGaibu/internal/JwwModelStore.h"
 #include "JwwGaibu/internal/JwwOutBuffer.h"
 #include "JwwGaibu/internal/JwwPages.h"
+#include "JwwGaibu/internal/JwwTextBytes.h"
 
 namespace JwwGaibu {
 
@@ -110,8 +111,9 @@ char* ReserveOutLine(std::size_t room) {
 
 void CommitOutLine(const char* end) {
   TJwwOutStore& b = OutStore;
-  // The cut is by bytes: a double-byte character split at byte 255 loses its tail.
-  const std::size_t length = std::min(static_cast<std::size_t>(end - b.Free), kMaxLine);
+  // Cut where a character ends: a lead byte without its tail would be lost anyway.
+  const std::size_t length =
+      JwwCharCut(std::string_view(b.Free, static_cast<std::size_t>(end - b.Free)), kMaxLine);
   AddToFill(b.Sizes) = static_cast<std::uint8_t>(length);
   b.QuoteEnds += length != 0 && b.Free[length - 1] == '"' ? 1 : 0;
   std::memcpy(b.Free + length, kLineEnd.data(), kLineEnd.size());
@@ -119,7 +121,7 @@ void CommitOutLine(const char* end) {
 }
 
 void AddOutLine(std::string_view text) {
-  const std::size_t length = std::min(text.size(), kMaxLine);
+  const std::size_t length = JwwCharCut(text, kMaxLine);
   char* const p = ReserveOutLine(length);
   if (length != 0) std::memcpy(p, text.data(), length);
   CommitOutLine(p + length);

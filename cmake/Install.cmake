@@ -48,6 +48,10 @@ install(FILES ${PROJECT_BINARY_DIR}/JwwGaibuConfig.cmake
               ${PROJECT_BINARY_DIR}/JwwGaibuConfigVersion.cmake
         DESTINATION ${vt_package_dir})
 
+# A whole file as the host writes it, every command and element form in it: what a tool
+# author reads before writing a reader's test.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/sample-host-file.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/JwwGaibu)
+
 if(VT_MINGW_PREFIX)
   install(FILES ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake
           DESTINATION ${CMAKE_INSTALL_DATADIR}/JwwGaibu)

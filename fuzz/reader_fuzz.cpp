@@ -128,7 +128,8 @@ TSnapshot Snapshot() {
   s.Put(PlMode, PlCount, MsgMode, HeldLine);
   s.Part("picked points");
   s.Put(HpPoints, HpCount);
-  PutList(s, "EntOrder", EntOrder, [&](const TJwwEntRef& e) { s.Put(e.Kind, e.Index); });
+  PutList(s, "EntOrder", EntOrder,
+          [&](const TJwwEntRef& e) { s.Put(static_cast<std::int32_t>(e.Kind), e.Index); });
   PutList(s, "EntLines", EntLines, [&](const TJwwEntLine& e) { s.Put(e); });
   PutList(s, "EntCircles", EntCircles,
           [&](const TJwwEntCircle& e) { s.Put(e.Head, e.Num1, e.Num2, e.Num3); });

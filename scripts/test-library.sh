@@ -46,9 +46,11 @@ install_package() {
   # files: nothing of the program.
   local extra
   extra=$(cd "$prefix" && find . -type f | grep -Ev \
-    '^\./include/(MyFunc|JwwGaibu)/[A-Za-z0-9]+\.h$|^\./lib/lib(MyFunc|JwwGaibu)\.a$|^\./lib/cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake$|^\./share/JwwGaibu/mingw-(common|x86_64|i686)\.cmake$')
+    '^\./include/(MyFunc|JwwGaibu)/[A-Za-z0-9]+\.h$|^\./lib/lib(MyFunc|JwwGaibu)\.a$|^\./lib/cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake$|^\./share/JwwGaibu/mingw-(common|x86_64|i686)\.cmake$|^\./share/JwwGaibu/sample-host-file\.txt$|^\./bin/jwwcheck(\.exe)?$')
   [ -z "$extra" ] || { echo "installed beyond the package: $extra"; return 1; }
   [ -f "$prefix/include/JwwGaibu/JwwGaibu.h" ] && [ -f "$prefix/lib/libJwwGaibu.a" ] || return 1
+  cmp -s docs/sample-host-file.txt "$prefix/share/JwwGaibu/sample-host-file.txt" ||
+    { echo "the sample host file is not installed"; return 1; }
   # The project's warnings-as-errors stay its own.
   ! grep -q -e '-Werror' -e '-Wconversion' "$prefix"/lib/cmake/JwwGaibu/*.cmake
 }
@@ -75,6 +77,73 @@ run_rect() {
   cp "$exe" "$dir/" && cp "$fixture" "$dir/JWC_TEMP.TXT"
   (cd "$work/run" && "$@" "./$name/$(basename "$exe")") || { fail "$name exited with $?"; return; }
   check_same "$name" "$expected" "$dir/JWC_TEMP.TXT"
+}
+
+# run_tool NAME EXE FIXTURE EXPECTED "ARGS" [RUNNER...]: run_rect for a tool that takes
+# arguments (split on blanks).
+run_tool() {
+  local name=$1 exe=$2 fixture=$3 expected=$4 args=$5
+  shift 5
+  local dir="$work/run/$name" argv
+  read -r -a argv <<<"$args"
+  rm -rf "$dir" && mkdir -p "$dir"
+  cp "$exe" "$dir/" && cp "$fixture" "$dir/JWC_TEMP.TXT"
+  (cd "$work/run" && "$@" "./$name/$(basename "$exe")" "${argv[@]}") || { fail "$name exited with $?"; return; }
+  check_same "$name" "$expected" "$dir/JWC_TEMP.TXT"
+}
+
+# read_back NAME INPUT OUTPUT CHECK: the native describe's JSON of a tool's input and of
+# its answer, held against each other by the Python expression CHECK (a, b the models).
+read_back() {
+  local name=$1 input=$2 output=$3 check=$4 d=$work/native-describe/describe
+  "$d" --json "$input" >"$work/run/$name.in.json" && "$d" --json "$output" >"$work/run/$name.out.json" ||
+    { fail "$name: describe could not read it"; return; }
+  python3 - "$work/run/$name.in.json" "$work/run/$name.out.json" "$check" <<'EOF' || { fail "$name read back"; return; }
+import json, sys
+a = json.load(open(sys.argv[1], encoding="utf-8"))
+b = json.load(open(sys.argv[2], encoding="utf-8"))
+assert eval(sys.argv[3]), sys.argv[3]
+EOF
+  echo "ok: $name read back"
+}
+
+# The move and label examples on the sample host file and the fixtures; their answers
+# are read back natively.
+run_writers() {
+  local tag=$1 move=$2 label=$3
+  shift 3
+  local c name file
+  for c in "sample:docs/sample-host-file.txt" "rich:$fixtures/model/rich.txt"; do
+    name=${c%%:*} file=${c#*:}
+    run_tool "$tag move $name" "$move" "$file" "examples/move/expected/$name.txt" "10 -5.5" "$@"
+    read_back "$tag move $name" "$file" "$work/run/$tag move $name/JWC_TEMP.TXT" \
+      '[e["KindName"] for e in a["Elements"]] == [e["KindName"] for e in b["Elements"]] and len(b["Elements"]) > 10'
+  done
+  for c in "sample:docs/sample-host-file.txt" "plan:$fixtures/model/plan.txt" "rich:$fixtures/model/rich.txt"; do
+    name=${c%%:*} file=${c#*:}
+    run_tool "$tag label $name" "$label" "$file" "examples/label/expected/$name.txt" "" "$@"
+    read_back "$tag label $name" "$file" "$work/run/$tag label $name/JWC_TEMP.TXT" \
+      '[e.get("Text") for e in b["Elements"]] == ["検査済み No.1"] and a["HpPoints"][0]["Slot"] == 1 and b["Elements"][0]["Num1"] == a["HpPoints"][0]["X"]'
+  done
+}
+
+# check_checker TAG JWWCHECK PATH-FN [RUNNER...]: the installed jwwcheck passes the sample
+# host file and the examples' answers, and names what is wrong in a bad answer.
+check_checker() {
+  local tag=$1 exe=$2 path=$3
+  shift 3
+  local f said
+  for f in docs/sample-host-file.txt examples/move/expected/sample.txt examples/label/expected/rich.txt; do
+    "$@" "$exe" "$($path "$VT_ROOT/$f")" >"$work/run/check.out" || { fail "$tag jwwcheck on $f"; cat "$work/run/check.out"; }
+  done
+  printf 'lg0\r\nci 0 0 INF\r\n0 0 1 1\n' >"$work/run/bad.txt"
+  local rc=0
+  "$@" "$exe" "$($path "$VT_ROOT/$work/run/bad.txt")" >"$work/run/check.out" || rc=$?
+  [ "$rc" = 1 ] || fail "$tag jwwcheck: a bad answer exits $rc, not 1"
+  said=$(tr -d '\r' <"$work/run/check.out")
+  [ "$said" = "$(printf 'line 2: value 3 "INF" is not a number: reads as 0\nline 3: ends with LF alone, not CR LF')" ] ||
+    fail "$tag jwwcheck said: $said"
+  echo "ok: $tag jwwcheck"
 }
 
 # run_describe NAME EXPECTED RUNNER... : the tool's standard output.
@@ -239,7 +308,7 @@ native() {
   fi
   echo "ok: native install"
   local p
-  for p in rect describe; do consumer "native-$p" "examples/$p" "$prefix" || fail "native $p build"; done
+  for p in rect describe move label; do consumer "native-$p" "examples/$p" "$prefix" || fail "native $p build"; done
   consumer native-docs docs/examples "$prefix" || fail "the reference's examples, native"
   local e
   for e in "$work"/native-docs/example*; do
@@ -247,9 +316,12 @@ native() {
     "$e" >/dev/null || fail "the reference's $(basename "$e") exited with $?"
   done
   run_cases native "$work/native-rect/rect" "$work/native-describe/describe" same_path
+  run_writers native "$work/native-move/move" "$work/native-label/label"
+  check_checker native "$prefix/bin/jwwcheck" same_path
   if get_started native; then
     printf 'lg2\r\nlyA\r\nlc5\r\nlt2\r\nlw1\r\n100.5 -20 300 0\r\n' >"$work/get-started/line-expected.txt"
     check_get_started native "$work/get-started/build/hello/hello" "$work/get-started/build/line/line"
+    check_same "native get-started move" examples/move/expected/sample.txt "$work/get-started/build/move/JWC_TEMP.TXT"
   else
     fail "the get-started page, native"
   fi
@@ -304,17 +376,20 @@ windows() {
   targets_apart "$prefix"
   local tc=(-DCMAKE_TOOLCHAIN_FILE="$VT_ROOT/$prefix/share/JwwGaibu/mingw-x86_64.cmake")
   local p
-  for p in rect describe; do consumer "win-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows $p build"; done
+  for p in rect describe move label; do consumer "win-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows $p build"; done
   consumer win-docs docs/examples "$prefix" "${tc[@]}" || fail "the reference's examples, windows"
   # shellcheck source=../tests/e2e/wine-env.sh
   source tests/e2e/wine-env.sh && vt_wine_test_prefix || { fail "no Wine prefix"; return; }
   trap vt_wine_stop EXIT  # its wineserver stays until told to go
   run_cases windows "$work/win-rect/rect.exe" "$work/win-describe/describe.exe" vt_winpath "$VT_WINE"
+  run_writers windows "$work/win-move/move.exe" "$work/win-label/label.exe" "$VT_WINE"
+  check_checker windows "$prefix/bin/jwwcheck.exe" vt_winpath "$VT_WINE"
   if [ ! -f "$work/get-started/line-expected.txt" ]; then
     fail "the get-started page's Windows part needs its native part first"
   elif get_started windows; then
     local exe=$work/get-started/build-win
     check_get_started windows "$exe/hello/hello.exe" "$exe/line/line.exe" "$VT_WINE"
+    check_same "windows get-started move" examples/move/expected/sample.txt "$exe/move/JWC_TEMP.TXT"
     # A console program, and one the host starts without a console.
     [[ $(x86_64-w64-mingw32-objdump -p "$exe/hello/hello.exe") == *"(Windows CUI)"* ]] ||
       fail "the get-started hello.exe is not a console program"
@@ -334,11 +409,13 @@ windows() {
   fi
   echo "ok: mingw-x86 install"
   tc=(-DCMAKE_TOOLCHAIN_FILE="$VT_ROOT/$prefix/share/JwwGaibu/mingw-i686.cmake")
-  for p in rect describe; do consumer "win32-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows x86 $p build"; done
+  for p in rect describe move label; do consumer "win32-$p" "examples/$p" "$prefix" "${tc[@]}" || fail "windows x86 $p build"; done
   if vt_cannot_run "$work/win32-rect/rect.exe"; then
     echo "skipped: the x86 runs (this Wine runs no 32-bit program)"
   else
     run_cases "windows x86" "$work/win32-rect/rect.exe" "$work/win32-describe/describe.exe" vt_winpath "$VT_WINE"
+    run_writers "windows x86" "$work/win32-move/move.exe" "$work/win32-label/label.exe" "$VT_WINE"
+    check_checker "windows x86" "$prefix/bin/jwwcheck.exe" vt_winpath "$VT_WINE"
   fi
 }
 

@@ -52,8 +52,9 @@ TEST(JwwModel, ForEachEntInOrderGivesEachElementWithItsOwnRecord) {
   // The head of an entry is its record's; entries naming nothing give null.
   EXPECT_EQ(EntHeadOf(EntOrder[5]), &EntSolids3[0].Head);
   EXPECT_EQ(EntHeadOf(EntOrder[5])->Lc, 10);
-  for (const TJwwEntRef bad : {TJwwEntRef{1, 2}, TJwwEntRef{1, -1}, TJwwEntRef{0, 0},
-                               TJwwEntRef{16, 0}, TJwwEntRef{9, 0}}) {
+  for (const TJwwEntRef bad :
+       {TJwwEntRef{ekLine, 2}, TJwwEntRef{ekLine, -1}, TJwwEntRef{TJwwEntKind{0}, 0},
+        TJwwEntRef{TJwwEntKind{16}, 0}, TJwwEntRef{ekSolid2, 0}}) {
     EXPECT_EQ(EntHeadOf(bad), nullptr) << bad.Kind << "/" << bad.Index;
     EXPECT_FALSE(VisitEnt(bad, [](const auto&) { FAIL(); }));
   }
@@ -72,7 +73,7 @@ TEST(JwwModel, EveryKindHasOneNameAndItsRecordType) {
   ResetJwwData();
   ParseJwwLine("sg 1 2 3 4 5 6 7 8.5");
   bool typed = false;
-  VisitEnt(TJwwEntRef{15, 0},
+  VisitEnt(TJwwEntRef{ekSg, 0},
            [&](const auto& e) { typed = std::is_same_v<std::decay_t<decltype(e)>, TJwwEntSg>; });
   EXPECT_TRUE(typed);
   FreeJwwData();

@@ -146,8 +146,13 @@ TEST_F(JwwWriterTest, CutsLinesAfter255Bytes) {
       {"255 bytes whole", b255, b255},
       {"256 bytes lose the last", b255 + "Z", b255},
       {"1000 bytes", b255 + std::string(745, 'Z'), b255},
-      {"cut inside a double-byte char", std::string(254, 'a') + "\x82\xA0",
-       std::string(254, 'a') + "\x82"},
+      // A character that the 255th byte would split goes whole: no lone lead byte.
+      {"a double-byte char across the cut", std::string(254, 'a') + "\x82\xA0",
+       std::string(254, 'a')},
+      {"a double-byte char that ends at the cut", std::string(253, 'a') + "\x82\xA0Z",
+       std::string(253, 'a') + "\x82\xA0"},
+      {"half-width katakana are one byte", std::string(254, 'a') + "\xB1\xB2",
+       std::string(254, 'a') + "\xB1"},
   };
   const fs::path path = dir_ / "JWC_TEMP.TXT";
   for (const CutCase& c : cases) {

@@ -383,7 +383,7 @@ std::string Json() {
     out += first ? "\n    " : ",\n    ";
     first = false;
     Object(out, [&](TJson& o) {
-      Put(o.Key("Kind").Out, ref.Kind);
+      Put(o.Key("Kind").Out, static_cast<std::int32_t>(ref.Kind));
       JsonText(o.Key("KindName").Out, EntKindName(ref.Kind));
       Put(o.Key("Index").Out, ref.Index);
       Put(o.Key("Head").Out, e.Head);
