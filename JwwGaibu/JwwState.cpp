@@ -97,9 +97,11 @@ void ReleaseTexts(std::array<std::string, N>& texts) noexcept {
 
 }  // namespace
 
-// The writer's attribute state takes the same defaults as the reader's: ResetJwwData
-// starts from here too, so each default is written once.
-void ResetOutAttr() {
+namespace {
+
+// The attributes' defaults, which the reader and the writer share: ResetJwwData and
+// ResetOutAttr both start from here, so each default is written once.
+void ResetAttrDefaults() {
   NeedLg = NeedLy = NeedLc = NeedLt = NeedLw = NeedCn = true;
   const std::int32_t pickNo = CurAttr.PickNo;
   CurAttr = TJwwAttr{};
@@ -110,6 +112,12 @@ void ResetOutAttr() {
   CurFont.assign(kDefaultFont);
   PenNo = 1;
   ExtColor = 0;
+}
+
+}  // namespace
+
+void ResetOutAttr() {
+  ResetAttrDefaults();
   ForgetOutState();
 }
 
@@ -124,7 +132,7 @@ void ResetReaderState() {
   BzFlag = false;
   HnValues.fill(0.0);
 
-  ResetOutAttr();  // Need flags, current attributes, text and pen settings
+  ResetAttrDefaults();  // Need flags, current attributes, text and pen settings
   CurAttr.PickNo = 0;
 
   TextTypes.fill(kTextTypeDefault);
@@ -162,6 +170,7 @@ void ResetReaderState() {
 
 void ResetJwwData() {
   ResetReaderState();
+  ForgetOutState();
   ReleaseLists();
   OutLines.Release();
 }
