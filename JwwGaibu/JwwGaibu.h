@@ -336,10 +336,16 @@ void FreeJwwData();
 std::filesystem::path JwwExchangePath();
 
 bool LoadJwwFile(const std::filesystem::path& path);
-// LoadJwwFile telling why it returned false: no file (nothing at the path, or
-// something that is not a regular file), one that another program kept from being
-// opened for about a second (nothing was read), or one that could not be read whole.
-enum class TJwwLoadResult : std::uint8_t { Loaded, NoFile, Failed, InUse };
+// LoadJwwFile telling why it returned false: no file at the path, one that another
+// program kept from being opened for about a second (nothing was read), one that could
+// not be read whole, or something that is not a file.
+enum class TJwwLoadResult : std::uint8_t {
+  Loaded,
+  NoFile,
+  Failed,
+  InUse,
+  NotAFile,  // a folder, pipe or device stands at the name: nothing was read
+};
 TJwwLoadResult ReadJwwFile(const std::filesystem::path& path);
 void ParseJwwLine(std::string_view line);
 
@@ -362,6 +368,7 @@ enum class TJwwSaveResult : std::uint8_t {
   NotWritable,  // neither a new file nor the file itself may be written there
   InUse,        // another program kept the file from being replaced for about a second
   Failed,       // anything else (a folder at the name, a missing folder, ...)
+  PartWritten,  // failed part-way writing in place, and not removable: a cut file stays
 };
 TJwwSaveResult WriteJwwFile(const std::filesystem::path& path);
 

@@ -14,9 +14,67 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace TestFiles {
 
 namespace fs = std::filesystem;
+
+// What only the Linux side can put at a name: a FIFO, or a link to a device (a
+// character device, bytes without end).
+enum class TSpecial { Fifo, DeviceLink };
+
+#ifdef _WIN32
+// Under Wine, the Linux name of a Windows path; empty on Windows.
+inline std::string UnixName(const fs::path& path) {
+  using TUnixName = char*(__cdecl*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<TUnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName == nullptr) return {};
+  char* name = unixName(path.c_str());
+  if (name == nullptr) return {};
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+// Under Wine, runs a Linux program (Wine starts it as it is) and waits for it: true
+// when it ended with 0. False on Windows.
+inline bool RunUnix(const std::wstring& program, std::wstring commandLine) {
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &si, &pi)) {
+    return false;
+  }
+  DWORD code = 1;
+  if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code == 0;
+}
+#endif
+
+// Puts `kind` at `path`; false where it cannot be made (on Windows, outside Wine).
+inline bool MakeSpecial(const fs::path& path, TSpecial kind) {
+#ifdef _WIN32
+  const std::string name = UnixName(path);
+  if (name.empty()) return false;
+  const std::wstring unix(name.begin(), name.end());  // the tests' names are ASCII
+  return kind == TSpecial::Fifo ? RunUnix(L"Z:\\usr\\bin\\mkfifo", L"mkfifo \"" + unix + L"\"")
+                                : RunUnix(L"Z:\\bin\\ln", L"ln -s /dev/zero \"" + unix + L"\"");
+#else
+  return kind == TSpecial::Fifo ? ::mkfifo(path.c_str(), 0600) == 0
+                                : ::symlink("/dev/zero", path.c_str()) == 0;
+#endif
+}
 
 // A path from UTF-8 text, whatever the system's narrow code page.
 inline fs::path U8(std::string_view utf8) {
