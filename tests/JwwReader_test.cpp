@@ -628,16 +628,17 @@ TEST_F(JwwLoad, NotAFileIsNotRead) {
   struct TCase {
     const char* Name;
     std::function<bool()> Make;  // puts it at `path`; false where it cannot be made
+    std::function<void()> Remove;
   };
   const TCase cases[] = {
-      {"a folder", [&] { return fs::create_directory(path); }},
-      {"a FIFO", [&] { return TestFiles::MakeSpecial(path, TSpecial::Fifo); }},
-      {"a link to a device", [&] { return TestFiles::MakeSpecial(path, TSpecial::DeviceLink); }},
+      {"a folder", [&] { return fs::create_directory(path); }, [&] { fs::remove(path); }},
+      {"a FIFO", [&] { return TestFiles::MakeSpecial(path, TSpecial::Fifo); },
+       [&] { TestFiles::RemoveSpecial(path); }},
+      {"a link to a device", [&] { return TestFiles::MakeSpecial(path, TSpecial::DeviceLink); },
+       [&] { TestFiles::RemoveSpecial(path); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::error_code ec;
-    fs::remove(path, ec);
     if (!c.Make()) {
       std::printf("%s: not made here, skipped\n", c.Name);
       continue;
@@ -652,6 +653,7 @@ TEST_F(JwwLoad, NotAFileIsNotRead) {
         [&path] { return ReadJwwFile(path) == TJwwLoadResult::NotAFile ? 0 : 1; }, 10);
     EXPECT_EQ(ChildProcess::Ending(status), "exit 0");
 #endif
+    c.Remove();
   }
 }
 

@@ -501,12 +501,44 @@ std::vector<std::string> BigBuffer(std::size_t& bytes) {
   return lines;
 }
 
-// Runs `write` where the file at `path` can be written only in place and not removed:
-// natively as a user who may not write its folder (a child that is no longer root),
-// on Windows while another program reads the file, letting others read and write it
-// (so neither a replace nor a delete goes through). `write`'s result, or -1.
-int OnlyInPlace(const fs::path& path, const std::function<int()>& write) {
 #ifdef _WIN32
+// Under Wine: the folder made immutable on the Linux side (chattr), so that nothing can
+// be made or removed in it, by root too, while its files may still be written; false
+// where that cannot be done. Wine starts the program without a handle to wait on: the
+// folder is tried until it answers as asked.
+bool SetImmutable(const fs::path& dir, bool immutable) {
+  const auto answers = [&dir, immutable] {
+    const fs::path probe = dir / "probe";
+    HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return immutable && GetLastError() == ERROR_ACCESS_DENIED;
+    CloseHandle(h);
+    DeleteFileW(probe.c_str());
+    return !immutable;
+  };
+  return TestFiles::RunUnix(L"Z:\\usr\\bin\\chattr", immutable ? L"chattr +i" : L"chattr -i", dir,
+                            answers);
+}
+#endif
+
+// How a test makes the file writable only in place. Natively always a folder that
+// refuses new files; on Windows, by default, another program reading the file.
+enum class TOnlyInPlace { Reader, Folder };
+
+// Runs `write` where the file at `path` can be written only in place and not removed:
+// natively as a user who may not write its folder (a child that is no longer root);
+// on Windows while another program reads the file, letting others read and write it
+// (so neither a replace nor a delete goes through), or, `by` Folder, under Wine in a
+// folder made immutable. `write`'s result; -1 when it could not run, -2 when the folder
+// cannot be made immutable here.
+int OnlyInPlace(const fs::path& path, const std::function<int()>& write,
+                TOnlyInPlace by = TOnlyInPlace::Reader) {
+#ifdef _WIN32
+  if (by == TOnlyInPlace::Folder) {
+    if (!SetImmutable(path.parent_path(), true)) return -2;
+    const int result = write();
+    return SetImmutable(path.parent_path(), false) ? result : -1;
+  }
   HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (reader == INVALID_HANDLE_VALUE) return -1;
@@ -514,6 +546,7 @@ int OnlyInPlace(const fs::path& path, const std::function<int()>& write) {
   CloseHandle(reader);
   return result;
 #else
+  (void)by;
   const fs::path dir = path.parent_path();
   fs::permissions(dir.parent_path(), fs::perms(0755));  // nobody may reach it
   fs::permissions(dir, fs::perms(0555));
@@ -630,12 +663,22 @@ TEST_F(JwwWriterTest, InPlaceFailingPartWay) {
   }
 }
 
-// A full drive (here a file-size limit) met while writing in place: the new bytes past
-// the old end are written first, so the limit is met before any old byte changes, and
-// the file is put back as it was, whatever its size. Natively the child sets the
-// limit; under Wine the whole test program runs under it (tests/size-limit.sh).
+// A full drive (here a file-size limit) met while writing in place in a folder that
+// refuses new files: the new bytes past the old end are written first, so the limit is
+// met before any old byte changes, and the file is put back as it was, whatever its
+// size. Natively the child sets the limit; under Wine the whole test program runs
+// under it (tests/size-limit.sh).
 TEST_F(JwwWriterTest, InPlaceUnderASizeLimit) {
   constexpr std::uint64_t kCap = 64 * 1024;
+#ifdef _WIN32
+  // Wine tells a write past the limit as a general failure (ERROR_GEN_FAILURE); a full
+  // drive it tells as one (ERROR_DISK_FULL).
+  constexpr TJwwSaveResult kLimitSave = TJwwSaveResult::Failed;
+  constexpr TJwwFault kLimitFault = TJwwFault::Failed;
+#else
+  constexpr TJwwSaveResult kLimitSave = TJwwSaveResult::NoSpace;
+  constexpr TJwwFault kLimitFault = TJwwFault::NoSpace;
+#endif
 #ifdef _WIN32
   const char* limit = std::getenv("VT_FILE_SIZE_LIMIT");
   if (limit == nullptr || std::to_string(kCap) != limit) {
@@ -669,17 +712,20 @@ TEST_F(JwwWriterTest, InPlaceUnderASizeLimit) {
     SetWritable(path, true);
     FillBuffer(big);
     const bool handover = c.Role == TJwwFileRole::Handover;
-    const int result = OnlyInPlace(path, [&path, &text, handover] {
+    const int result = OnlyInPlace(
+        path,
+        [&path, &text, handover] {
 #ifdef __linux__
-      FileSizeCap cap(kCap);
-      if (!cap.Ok()) return 98;
+          FileSizeCap cap(kCap);
+          if (!cap.Ok()) return 98;
 #endif
-      return handover
-                 ? static_cast<int>(WriteJwwFile(path))
-                 : static_cast<int>(ReplaceJwwFile(path, PutText(text), TJwwFileRole::Lasting));
-    });
-    EXPECT_EQ(result, handover ? static_cast<int>(TJwwSaveResult::NoSpace)
-                               : static_cast<int>(TJwwFault::NoSpace));
+          return handover
+                     ? static_cast<int>(WriteJwwFile(path))
+                     : static_cast<int>(ReplaceJwwFile(path, PutText(text), TJwwFileRole::Lasting));
+        },
+        TOnlyInPlace::Folder);
+    if (result == -2) GTEST_SKIP() << "no folder can be made immutable here (chattr +i)";
+    EXPECT_EQ(result, handover ? static_cast<int>(kLimitSave) : static_cast<int>(kLimitFault));
     EXPECT_TRUE(ReadBytes(path) == old) << "size " << ReadBytes(path).size();
     EXPECT_EQ(Names(dir_), Listing{"JWC_TEMP.TXT"}) << "no temporary file";
   }
@@ -780,8 +826,6 @@ TEST_F(JwwWriterTest, NotAFileAtThePathIsLeftAlone) {
                                                     {"a link to a device", TSpecial::DeviceLink}};
   for (const auto& [name, kind] : cases) {
     SCOPED_TRACE(name);
-    std::error_code ec;
-    fs::remove(path, ec);
     if (!TestFiles::MakeSpecial(path, kind)) {
       std::printf("%s: not made here, skipped\n", name);
       continue;
@@ -802,8 +846,9 @@ TEST_F(JwwWriterTest, NotAFileAtThePathIsLeftAlone) {
         10);
     EXPECT_EQ(ChildProcess::Ending(status), "exit 0");
 #endif
-    EXPECT_TRUE(fs::is_symlink(path) || fs::is_fifo(path)) << "left where it is";
-    EXPECT_EQ(Names(dir_), Listing{"JWC_TEMP.TXT"});
+    EXPECT_TRUE(TestFiles::IsSpecial(path)) << "left where it is";
+    TestFiles::RemoveSpecial(path);
+    EXPECT_TRUE(fs::is_empty(dir_)) << "nothing made beside it";
   }
 }
 
@@ -890,29 +935,35 @@ TEST_F(JwwWriterTest, FolderThatRefusesNewFilesWithoutTheFile) {
 #ifdef _WIN32
 
 // Another program (a scanner, an indexer, the host) holding the file open refuses the
-// replace: it is tried for about a second, then the file is written in place. One that
-// lets go within the second has the replace go through: only the retry can write it,
-// since that program lets no one else write the file while it holds it.
+// replace: it is tried for about a second, then the file is written in place, but only
+// when that program merely reads it: one that may write it too keeps it for itself, as
+// two writers at once would mix their bytes. One that lets go within the second has
+// the replace go through.
 TEST_F(JwwWriterTest, RefusedReplace) {
   struct TCase {
     const char* Name;
-    DWORD Share;  // how the other program opened the file
+    DWORD Access;  // how the other program opened the file
+    DWORD Share;
     bool LetsGo;  // after about 200 ms
     TJwwSaveResult Result;
     const char* After;
   } cases[] = {
-      {"others may write: written in place", FILE_SHARE_READ | FILE_SHARE_WRITE, false,
-       TJwwSaveResult::Saved, "lg0\r\n"},
-      {"nothing may change it: left as it was", FILE_SHARE_READ, false, TJwwSaveResult::InUse,
+      {"reading, others may write: written in place", GENERIC_READ,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false, TJwwSaveResult::Saved, "lg0\r\n"},
+      {"reading, others may read: left as it was", GENERIC_READ, FILE_SHARE_READ, false,
+       TJwwSaveResult::InUse, "the host's own input"},
+      {"reading and writing, others may too: left as it was", GENERIC_READ | GENERIC_WRITE,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false, TJwwSaveResult::InUse, "the host's own input"},
+      {"shared with no one: left as it was", GENERIC_READ, 0, false, TJwwSaveResult::InUse,
        "the host's own input"},
-      {"a refused replace on Windows is retried", FILE_SHARE_READ, true, TJwwSaveResult::Saved,
-       "lg0\r\n"},
+      {"a refused replace on Windows is retried", GENERIC_READ, FILE_SHARE_READ, true,
+       TJwwSaveResult::Saved, "lg0\r\n"},
   };
   const fs::path path = dir_ / "JWC_TEMP.TXT";
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteBytes(path, "the host's own input");
-    HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, c.Share, nullptr, OPEN_EXISTING,
+    HANDLE other = CreateFileW(path.c_str(), c.Access, c.Share, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     FillBuffer({"lg0"});

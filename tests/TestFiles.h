@@ -43,36 +43,66 @@ inline std::string UnixName(const fs::path& path) {
   return result;
 }
 
-// Under Wine, runs a Linux program (Wine starts it as it is) and waits for it: true
-// when it ended with 0. False on Windows.
-inline bool RunUnix(const std::wstring& program, std::wstring commandLine) {
+// Under Wine, a pipe or a device of the Linux side has no attributes, only this error.
+inline bool SpecialThere(const fs::path& path) {
+  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+         GetLastError() == ERROR_INVALID_PARAMETER;
+}
+
+// Under Wine, runs a Linux program on the path's Linux name, Wine starting it as it
+// is, and waits (up to 10 s) until `done`: Wine gives no handle to wait on. False on
+// Windows.
+template <class F>
+bool RunUnix(const wchar_t* program, const std::wstring& before, const fs::path& path, F&& done) {
+  const std::string name = UnixName(path);
+  if (name.empty()) return false;
+  // The tests' names are ASCII.
+  std::wstring line = before + L" \"" + std::wstring(name.begin(), name.end()) + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &si, &pi)) {
+  if (!CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi)) {
     return false;
   }
-  DWORD code = 1;
-  if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
-    GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  return code == 0;
+  for (int i = 0; i < 500; ++i) {
+    if (done()) return true;
+    Sleep(20);
+  }
+  return false;
 }
 #endif
 
 // Puts `kind` at `path`; false where it cannot be made (on Windows, outside Wine).
 inline bool MakeSpecial(const fs::path& path, TSpecial kind) {
 #ifdef _WIN32
-  const std::string name = UnixName(path);
-  if (name.empty()) return false;
-  const std::wstring unix(name.begin(), name.end());  // the tests' names are ASCII
-  return kind == TSpecial::Fifo ? RunUnix(L"Z:\\usr\\bin\\mkfifo", L"mkfifo \"" + unix + L"\"")
-                                : RunUnix(L"Z:\\bin\\ln", L"ln -s /dev/zero \"" + unix + L"\"");
+  const auto there = [&path] { return SpecialThere(path); };
+  return kind == TSpecial::Fifo ? RunUnix(L"Z:\\usr\\bin\\mkfifo", L"mkfifo", path, there)
+                                : RunUnix(L"Z:\\bin\\ln", L"ln -s /dev/zero", path, there);
 #else
   return kind == TSpecial::Fifo ? ::mkfifo(path.c_str(), 0600) == 0
                                 : ::symlink("/dev/zero", path.c_str()) == 0;
+#endif
+}
+
+// True while what MakeSpecial made stands at `path`.
+inline bool IsSpecial(const fs::path& path) {
+#ifdef _WIN32
+  return SpecialThere(path);
+#else
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISLNK(st.st_mode));
+#endif
+}
+
+// Removes what MakeSpecial made, which Windows programs cannot do under Wine.
+inline void RemoveSpecial(const fs::path& path) {
+#ifdef _WIN32
+  RunUnix(L"Z:\\bin\\rm", L"rm -f", path, [&path] { return !SpecialThere(path); });
+#else
+  ::unlink(path.c_str());
 #endif
 }
 
