@@ -501,44 +501,12 @@ std::vector<std::string> BigBuffer(std::size_t& bytes) {
   return lines;
 }
 
-#ifdef _WIN32
-// Under Wine: the folder made immutable on the Linux side (chattr), so that nothing can
-// be made or removed in it, by root too, while its files may still be written; false
-// where that cannot be done. Wine starts the program without a handle to wait on: the
-// folder is tried until it answers as asked.
-bool SetImmutable(const fs::path& dir, bool immutable) {
-  const auto answers = [&dir, immutable] {
-    const fs::path probe = dir / "probe";
-    HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return immutable && GetLastError() == ERROR_ACCESS_DENIED;
-    CloseHandle(h);
-    DeleteFileW(probe.c_str());
-    return !immutable;
-  };
-  return TestFiles::RunUnix(L"Z:\\usr\\bin\\chattr", immutable ? L"chattr +i" : L"chattr -i", dir,
-                            answers);
-}
-#endif
-
-// How a test makes the file writable only in place. Natively always a folder that
-// refuses new files; on Windows, by default, another program reading the file.
-enum class TOnlyInPlace { Reader, Folder };
-
 // Runs `write` where the file at `path` can be written only in place and not removed:
-// natively as a user who may not write its folder (a child that is no longer root);
+// natively as a user who may not write its folder (a child that is no longer root),
 // on Windows while another program reads the file, letting others read and write it
-// (so neither a replace nor a delete goes through), or, `by` Folder, under Wine in a
-// folder made immutable. `write`'s result; -1 when it could not run, -2 when the folder
-// cannot be made immutable here.
-int OnlyInPlace(const fs::path& path, const std::function<int()>& write,
-                TOnlyInPlace by = TOnlyInPlace::Reader) {
+// (so neither a replace nor a delete goes through). `write`'s result, or -1.
+int OnlyInPlace(const fs::path& path, const std::function<int()>& write) {
 #ifdef _WIN32
-  if (by == TOnlyInPlace::Folder) {
-    if (!SetImmutable(path.parent_path(), true)) return -2;
-    const int result = write();
-    return SetImmutable(path.parent_path(), false) ? result : -1;
-  }
   HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (reader == INVALID_HANDLE_VALUE) return -1;
@@ -546,7 +514,6 @@ int OnlyInPlace(const fs::path& path, const std::function<int()>& write,
   CloseHandle(reader);
   return result;
 #else
-  (void)by;
   const fs::path dir = path.parent_path();
   fs::permissions(dir.parent_path(), fs::perms(0755));  // nobody may reach it
   fs::permissions(dir, fs::perms(0555));
@@ -666,8 +633,9 @@ TEST_F(JwwWriterTest, InPlaceFailingPartWay) {
 // A full drive (here a file-size limit) met while writing in place in a folder that
 // refuses new files: the new bytes past the old end are written first, so the limit is
 // met before any old byte changes, and the file is put back as it was, whatever its
-// size. Natively the child sets the limit; under Wine the whole test program runs
-// under it (tests/size-limit.sh).
+// size. Natively a child that is no longer root sets the limit; under Wine, where no
+// folder refuses root, tests/size-limit.sh runs the program under the limit with such a
+// folder made for it on the Linux side (immutable), holding the file.
 TEST_F(JwwWriterTest, InPlaceUnderASizeLimit) {
   constexpr std::uint64_t kCap = 64 * 1024;
 #ifdef _WIN32
@@ -681,9 +649,13 @@ TEST_F(JwwWriterTest, InPlaceUnderASizeLimit) {
 #endif
 #ifdef _WIN32
   const char* limit = std::getenv("VT_FILE_SIZE_LIMIT");
-  if (limit == nullptr || std::to_string(kCap) != limit) {
+  const char* folder = std::getenv("VT_NO_NEW_FILES_DIR");
+  if (limit == nullptr || std::to_string(kCap) != limit || folder == nullptr) {
     GTEST_SKIP() << "runs under a file-size limit of " << kCap << " bytes only";
   }
+  const fs::path dir = TestFiles::U8(folder);
+#else
+  const fs::path& dir = dir_;
 #endif
   std::size_t bigSize = 0;
   const std::vector<std::string> big = BigBuffer(bigSize);
@@ -703,7 +675,7 @@ TEST_F(JwwWriterTest, InPlaceUnderASizeLimit) {
       {"at the limit", kCap, TJwwFileRole::Handover},
       {"a lasting file", 1000, TJwwFileRole::Lasting},
   };
-  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  const fs::path path = dir / "JWC_TEMP.TXT";
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     std::string old;
@@ -712,22 +684,22 @@ TEST_F(JwwWriterTest, InPlaceUnderASizeLimit) {
     SetWritable(path, true);
     FillBuffer(big);
     const bool handover = c.Role == TJwwFileRole::Handover;
-    const int result = OnlyInPlace(
-        path,
-        [&path, &text, handover] {
-#ifdef __linux__
-          FileSizeCap cap(kCap);
-          if (!cap.Ok()) return 98;
+    const auto write = [&path, &text, handover] {
+      return handover
+                 ? static_cast<int>(WriteJwwFile(path))
+                 : static_cast<int>(ReplaceJwwFile(path, PutText(text), TJwwFileRole::Lasting));
+    };
+#ifdef _WIN32
+    const int result = write();
+#else
+    const int result = OnlyInPlace(path, [&write] {
+      FileSizeCap cap(kCap);
+      return cap.Ok() ? write() : 98;
+    });
 #endif
-          return handover
-                     ? static_cast<int>(WriteJwwFile(path))
-                     : static_cast<int>(ReplaceJwwFile(path, PutText(text), TJwwFileRole::Lasting));
-        },
-        TOnlyInPlace::Folder);
-    if (result == -2) GTEST_SKIP() << "no folder can be made immutable here (chattr +i)";
     EXPECT_EQ(result, handover ? static_cast<int>(kLimitSave) : static_cast<int>(kLimitFault));
     EXPECT_TRUE(ReadBytes(path) == old) << "size " << ReadBytes(path).size();
-    EXPECT_EQ(Names(dir_), Listing{"JWC_TEMP.TXT"}) << "no temporary file";
+    EXPECT_EQ(Names(dir), Listing{"JWC_TEMP.TXT"}) << "no temporary file";
   }
 }
 #ifdef __linux__
