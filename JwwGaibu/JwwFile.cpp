@@ -255,6 +255,7 @@ TInPlace WriteInPlace(const std::filesystem::path& path, const std::function<voi
       }
     }
   } catch (...) {
+    // The contents failed, not the file: a failure like any other, told below.
   }
   fault = file.Fault() != TJwwFault::None ? file.Fault() : TJwwFault::Failed;
   if (changing) return {fault, true};
