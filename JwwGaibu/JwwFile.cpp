@@ -2,6 +2,7 @@
 // themselves are in posix/JwwFileOs.cpp and win32/JwwFileOs.cpp.
 #include "JwwGaibu/internal/JwwFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -31,7 +32,10 @@ TJwwFile::TJwwFile(TJwwFile&& other) noexcept
     : handle_(std::exchange(other.handle_, kNone)),
       block_(std::move(other.block_)),
       used_(std::exchange(other.used_, 0)),
-      fault_(std::exchange(other.fault_, TJwwFault::None)) {}
+      fault_(std::exchange(other.fault_, TJwwFault::None)),
+      put_(std::exchange(other.put_, 0)),
+      from_(std::exchange(other.from_, 0)),
+      to_(std::exchange(other.to_, UINT64_MAX)) {}
 
 TJwwFile& TJwwFile::operator=(TJwwFile&& other) noexcept {
   if (this != &other) {
@@ -40,6 +44,9 @@ TJwwFile& TJwwFile::operator=(TJwwFile&& other) noexcept {
     block_ = std::move(other.block_);
     used_ = std::exchange(other.used_, 0);
     fault_ = std::exchange(other.fault_, TJwwFault::None);
+    put_ = std::exchange(other.put_, 0);
+    from_ = std::exchange(other.from_, 0);
+    to_ = std::exchange(other.to_, UINT64_MAX);
   }
   return *this;
 }
@@ -56,6 +63,16 @@ void TJwwFile::Fail() noexcept {
 }
 
 void TJwwFile::Put(std::string_view bytes) noexcept {
+  // Every byte is counted; only the window's reach the file.
+  const std::uint64_t start = put_;
+  put_ += bytes.size();
+  if (start < from_ || put_ > to_) {
+    const std::uint64_t from = std::max(start, from_);
+    const std::uint64_t to = std::min(put_, to_);
+    if (from >= to) return;
+    bytes =
+        bytes.substr(static_cast<std::size_t>(from - start), static_cast<std::size_t>(to - from));
+  }
   if (fault_ != TJwwFault::None || bytes.empty()) return;
   // A large piece goes to the file as it stands, after what is gathered: copying it
   // into the block first would only add a pass over its bytes.
@@ -81,6 +98,29 @@ void TJwwFile::Put(std::string_view bytes) noexcept {
   if (fault_ != TJwwFault::None) return;
   std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
+}
+
+bool TJwwFile::Window(std::uint64_t at, std::uint64_t from, std::uint64_t to) noexcept {
+  if (fault_ == TJwwFault::None && !JwwFileOs::WriteAll(handle_, block_.get(), used_)) Fail();
+  used_ = 0;
+  if (fault_ == TJwwFault::None && !JwwFileOs::Seek(handle_, at)) Fail();
+  put_ = 0;
+  from_ = from;
+  to_ = to;
+  return fault_ == TJwwFault::None;
+}
+
+bool TJwwFile::Size(std::uint64_t& size) const noexcept {
+  return JwwFileOs::Size(handle_, size);
+}
+
+// Also after a failed write: it is how a write in place puts the file back.
+bool TJwwFile::Resize(std::uint64_t size) noexcept {
+  if (fault_ == TJwwFault::None && !JwwFileOs::WriteAll(handle_, block_.get(), used_)) Fail();
+  used_ = 0;
+  if (JwwFileOs::SetSize(handle_, size)) return true;
+  Fail();
+  return false;
 }
 
 bool TJwwFile::Commit(bool sync) noexcept {
@@ -188,22 +228,43 @@ std::filesystem::path WriteTemp(const std::filesystem::path& path,
   return {};
 }
 
-// The file emptied and written where it stands: for when no replace is possible.
-TJwwFault WriteInPlace(const std::filesystem::path& path,
-                       const std::function<void(TJwwFile&)>& fill, bool sync) {
+// What a write in place left: why it failed, and whether the file is cut (changed,
+// and not put back as it was).
+struct TInPlace {
+  TJwwFault Fault;
+  bool Cut;
+};
+
+// The file written where it stands: for when no replace is possible. The new bytes
+// past its old end go first; once they are written the rest only overwrites bytes the
+// file holds already, so a full drive or a size limit is met before any old byte
+// changes, and the file is then cut back to its old size, as it was.
+TInPlace WriteInPlace(const std::filesystem::path& path, const std::function<void(TJwwFile&)>& fill,
+                      bool sync) {
   TJwwFault fault = TJwwFault::None;
-  TJwwFile file = OpenJwwFile(path, TJwwOpenMode::Truncate, &fault);
-  if (!file.IsOpen()) return fault;
+  TJwwFile file = OpenJwwFile(path, TJwwOpenMode::Overwrite, &fault);
+  if (!file.IsOpen()) return {fault, false};
+  std::uint64_t old = 0;
+  if (!file.Size(old)) return {TJwwFault::Failed, false};
+  bool changing = false;  // the old bytes are being overwritten
   try {
-    fill(file);
-    if (file.Commit(sync)) return TJwwFault::None;
-    fault = file.Fault();
+    if (file.Window(old, old, UINT64_MAX)) {
+      fill(file);
+      const std::uint64_t size = file.PutCount();
+      changing = file.Window(0, 0, std::min(size, old));
+      if (changing) {
+        fill(file);
+        if (file.PutCount() == size && (size >= old || file.Resize(size)) && file.Commit(sync)) {
+          return {TJwwFault::None, false};
+        }
+      }
+    }
   } catch (...) {
-    fault = TJwwFault::Failed;
+    // The contents failed, not the file: a failure like any other, told below.
   }
-  file = TJwwFile();
-  JwwFileOs::Remove(path);  // cut part-way: not for a reader to find
-  return fault;
+  fault = file.Fault() != TJwwFault::None ? file.Fault() : TJwwFault::Failed;
+  if (changing) return {fault, true};
+  return {fault, !file.Resize(old)};
 }
 
 }  // namespace
@@ -214,9 +275,22 @@ TJwwFault ReplaceJwwFile(const std::filesystem::path& path,
   // A handed-over file is read at once, from the system's cache: a sync would only
   // wait for the disk, and a power cut would end its reader's session as well.
   const bool sync = role == TJwwFileRole::Lasting;
-  // A FIFO or a device at the path would block or misbehave; a directory is not ours.
-  if (JwwFileOs::PathKind(path) == TPathKind::Other) return TJwwFault::Failed;
+  switch (JwwFileOs::PathKind(path)) {
+    case TPathKind::Other:  // a FIFO or a device would block or misbehave; a folder is not ours
+      return TJwwFault::NotAFile;
+    case TPathKind::ReadOnly:  // Windows refuses to replace it, Wine and POSIX would not
+      return TJwwFault::NotWritable;
+    case TPathKind::None:
+    case TPathKind::Regular:
+      break;
+  }
   TJwwFault fault = TJwwFault::Failed;
+  bool cut = false;
+  const auto inPlace = [&] {
+    const TInPlace written = WriteInPlace(path, fill, sync);
+    fault = written.Fault;
+    cut = written.Cut;
+  };
   try {
     RemoveStaleTemps(path);
     const std::filesystem::path temp = WriteTemp(path, fill, sync, fault);
@@ -229,14 +303,14 @@ TJwwFault ReplaceJwwFile(const std::filesystem::path& path,
       }
       if (move == JwwFileOs::TMove::Done) return TJwwFault::None;
       JwwFileOs::Remove(temp);
-      fault =
-          move == JwwFileOs::TMove::Refused ? WriteInPlace(path, fill, sync) : TJwwFault::Failed;
+      fault = TJwwFault::Failed;
+      if (move == JwwFileOs::TMove::Refused || move == JwwFileOs::TMove::Denied) inPlace();
     } else if (!temp.empty()) {
       JwwFileOs::Remove(temp);
     } else if (fault == TJwwFault::NotWritable && JwwFileOs::PathKind(path) == TPathKind::Regular) {
       // A folder where the file may be written but nothing created: the host still
       // gets the whole output, as before files were replaced whole.
-      fault = WriteInPlace(path, fill, sync);
+      inPlace();
     }
     if (fault == TJwwFault::None) return fault;
   } catch (...) {
@@ -244,10 +318,12 @@ TJwwFault ReplaceJwwFile(const std::filesystem::path& path,
     fault = TJwwFault::Failed;
   }
   fault = WriteFault(fault);
-  if (role == TJwwFileRole::Handover && JwwFileOs::PathKind(path) == TPathKind::Regular) {
+  // A cut file is for no reader; a handed-over one is removed too, so that its reader
+  // finds none rather than its own input back.
+  if ((cut || role == TJwwFileRole::Handover) && JwwFileOs::PathKind(path) == TPathKind::Regular) {
     JwwFileOs::Remove(path);
   }
-  return fault;
+  return cut && JwwFileOs::PathKind(path) != TPathKind::None ? TJwwFault::PartWritten : fault;
 }
 
 }  // namespace JwwGaibu

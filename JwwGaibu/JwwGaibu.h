@@ -271,9 +271,9 @@ void FreeJwwData();
 std::filesystem::path JwwExchangePath();
 
 bool LoadJwwFile(const std::filesystem::path& path);
-// LoadJwwFile telling why it returned false: no file (nothing at the path, or
-// something that is not a regular file), one that another program kept from being
-// opened for about a second (nothing was read), or one that could not be read whole.
+// LoadJwwFile telling why it returned false: no file at the path, one that another
+// program kept from being opened for about a second (nothing was read), one that could
+// not be read whole, or something that is not a file.
 enum class [[nodiscard]] TJwwLoadResult : std::uint8_t{
     Loaded,   NoFile, Failed, InUse,
     NotAFile,  // a folder, pipe or device stands at the name: nothing was read
@@ -300,8 +300,7 @@ enum class [[nodiscard]] TJwwSaveResult : std::uint8_t{
     NotWritable,  // neither a new file nor the file itself may be written there
     InUse,        // another program kept the file from being replaced for about a second
     Failed,       // anything else (a folder at the name, a missing folder, ...)
-    PartWritten,  // the write failed part-way in place and what it wrote could not be removed: the
-                  // path holds a cut file
+    PartWritten,  // failed part-way writing in place, and not removable: a cut file stays
 };
 TJwwSaveResult WriteJwwFile(const std::filesystem::path& path);
 

@@ -455,8 +455,16 @@ TJwwLoadResult ReadJwwFile(const std::filesystem::path& path) {
       file = OpenJwwFile(path, TJwwOpenMode::Read, &fault);
     }
     if (!file.IsOpen()) {
-      if (fault == TJwwFault::NoFile) return TJwwLoadResult::NoFile;
-      return fault == TJwwFault::InUse ? TJwwLoadResult::InUse : TJwwLoadResult::Failed;
+      switch (fault) {
+        case TJwwFault::NoFile:
+          return TJwwLoadResult::NoFile;
+        case TJwwFault::NotAFile:
+          return TJwwLoadResult::NotAFile;
+        case TJwwFault::InUse:
+          return TJwwLoadResult::InUse;
+        default:
+          return TJwwLoadResult::Failed;
+      }
     }
     result = ReadLines(file);
   } catch (...) {

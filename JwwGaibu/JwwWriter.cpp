@@ -167,8 +167,9 @@ void TJwwOutBuffer::Release() noexcept {
   b.Read = {};
 }
 
-// The host finds the whole new file, or no file when it cannot be written: never a
-// cut one, whose last line might still read as a segment.
+// The host finds the whole new file, or no file (or its own) when it cannot be
+// written; a cut one, whose last line might still read as a segment, only when the
+// system refuses to write and to remove it alike (PartWritten).
 TJwwSaveResult WriteJwwFile(const std::filesystem::path& path) {
   switch (ReplaceJwwFile(path, WriteLines, TJwwFileRole::Handover)) {
     case TJwwFault::None:
@@ -179,6 +180,8 @@ TJwwSaveResult WriteJwwFile(const std::filesystem::path& path) {
       return TJwwSaveResult::NotWritable;
     case TJwwFault::InUse:
       return TJwwSaveResult::InUse;
+    case TJwwFault::PartWritten:
+      return TJwwSaveResult::PartWritten;
     default:
       return TJwwSaveResult::Failed;
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include <windows.h>
 #else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -604,11 +606,9 @@ TEST_F(JwwLoad, BinaryGarbage) {
 }
 
 TEST_F(JwwLoad, NoFileLeavesDefaults) {
-  fs::create_directories(dir_ / "JWC_TEMP.TXT");
   const std::vector<std::pair<const char*, fs::path>> cases = {
       {"missing file", dir_ / "none.txt"},
       {"missing directory", dir_ / "none" / "JWC_TEMP.TXT"},
-      {"directory in place of the file", dir_ / "JWC_TEMP.TXT"},
       {"empty path", fs::path()},
   };
   for (const auto& [name, path] : cases) {
@@ -619,17 +619,43 @@ TEST_F(JwwLoad, NoFileLeavesDefaults) {
   }
 }
 
-#ifndef _WIN32
-// Opening a FIFO for reading would wait for a writer that never comes: it reads as no
-// file, at once. The child is killed should it hang all the same.
-TEST_F(JwwLoad, FifoReadsAsNoFile) {
+// Something other than a file at the name is never read (a FIFO would wait for a
+// writer that never comes, a device may give bytes without end) and says what it is,
+// at once; under Wine too, where the Linux side can put them there.
+TEST_F(JwwLoad, NotAFileIsNotRead) {
   const fs::path path = dir_ / "JWC_TEMP.TXT";
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  const int status = ChildProcess::Run(
-      [&path] { return ReadJwwFile(path) == TJwwLoadResult::NoFile ? 0 : 1; }, 10);
-  EXPECT_EQ(ChildProcess::Ending(status), "exit 0");
-}
+  using TestFiles::TSpecial;
+  struct TCase {
+    const char* Name;
+    std::function<bool()> Make;  // puts it at `path`; false where it cannot be made
+    std::function<void()> Remove;
+  };
+  const TCase cases[] = {
+      {"a folder", [&] { return fs::create_directory(path); }, [&] { fs::remove(path); }},
+      {"a FIFO", [&] { return TestFiles::MakeSpecial(path, TSpecial::Fifo); },
+       [&] { TestFiles::RemoveSpecial(path); }},
+      {"a link to a device", [&] { return TestFiles::MakeSpecial(path, TSpecial::DeviceLink); },
+       [&] { TestFiles::RemoveSpecial(path); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!c.Make()) {
+      std::printf("%s: not made here, skipped\n", c.Name);
+      continue;
+    }
+    ResetJwwData();
+#ifdef _WIN32
+    EXPECT_EQ(ReadJwwFile(path), TJwwLoadResult::NotAFile);
+    ExpectAtDefaults();
+#else
+    // The child is killed should it hang all the same.
+    const int status = ChildProcess::Run(
+        [&path] { return ReadJwwFile(path) == TJwwLoadResult::NotAFile ? 0 : 1; }, 10);
+    EXPECT_EQ(ChildProcess::Ending(status), "exit 0");
 #endif
+    c.Remove();
+  }
+}
 
 #ifdef __linux__
 // Opens as a file, but every read fails: nothing was applied and the result is false.

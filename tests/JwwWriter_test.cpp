@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -42,6 +46,11 @@ using Listing = std::vector<std::string>;
 void FillBuffer(const std::vector<std::string>& lines) {
   ResetJwwData();
   for (const std::string& line : lines) AddOutLine(line);
+}
+
+// A file's contents for ReplaceJwwFile.
+std::function<void(TJwwFile&)> PutText(std::string text) {
+  return [text = std::move(text)](TJwwFile& file) { file.Put(text); };
 }
 
 // Shows control bytes and Shift-JIS bytes readably in a failure message.
@@ -291,19 +300,24 @@ TEST_F(JwwWriterTest, FailedOpenReturnsFalseAndLeavesNoFile) {
   struct FailCase {
     const char* name;
     fs::path path;
+    TJwwFault fault;  // ReplaceJwwFile's
   };
   const fs::path regular = dir_ / "regular.txt";
   WriteBytes(regular, "keep me");
   const fs::path inPlace = dir_ / "JWC_TEMP.TXT";
   fs::create_directory(inPlace);
   const FailCase cases[] = {
-      {"directory that does not exist", dir_ / "missing" / "JWC_TEMP.TXT"},
-      {"path under a regular file", regular / "JWC_TEMP.TXT"},
-      {"directory in place of the file", inPlace},
+      {"directory that does not exist", dir_ / "missing" / "JWC_TEMP.TXT", TJwwFault::Failed},
+      {"path under a regular file", regular / "JWC_TEMP.TXT", TJwwFault::Failed},
+      {"directory in place of the file", inPlace, TJwwFault::NotAFile},
   };
   for (const FailCase& c : cases) {
     FillBuffer({"lg0", "ly0"});
     EXPECT_EQ(WriteJwwFile(c.path), TJwwSaveResult::Failed) << c.name;
+    // What the writer is told, for either role: nothing there is no cause of its own.
+    for (const TJwwFileRole role : {TJwwFileRole::Handover, TJwwFileRole::Lasting}) {
+      EXPECT_EQ(ReplaceJwwFile(c.path, PutText("x"), role), c.fault) << c.name;
+    }
     std::error_code ec;
     EXPECT_FALSE(fs::is_regular_file(c.path, ec)) << c.name;
   }
@@ -331,30 +345,37 @@ TEST_F(JwwWriterTest, TemporaryNamesInTheWayAreLeftAlone) {
 // progress, and any other name is someone else's.
 TEST_F(JwwWriterTest, StaleTemporaryFilesOfKilledRunsAreRemoved) {
   enum TKind { File, Dir };
+  // Ages against the limit, in minutes; kFresh: just written.
+  constexpr int kOld = kStaleTempMinutes + 5;
+  constexpr int kFresh = 0;
   struct TCase {
     const char* Name;
     fs::path Leaf;
     TKind Kind;
-    bool Old;
+    int Age;
     bool Removed;
   };
   const fs::path path = dir_ / "JWC_TEMP.TXT";
   const TCase cases[] = {
-      {"another run's, old", "JWC_TEMP.TXT.~1A2B-0.tmp", File, true, true},
-      {"another run's later attempt, old", "JWC_TEMP.TXT.~FFFFFFFF-4096.tmp", File, true, true},
-      {"this process's own id, old", JwwTempPath(path, 3).filename(), File, true, true},
-      {"another run's, fresh", "JWC_TEMP.TXT.~1A2B-1.tmp", File, false, false},
-      {"a folder of the pattern, old", "JWC_TEMP.TXT.~1A2B-2.tmp", Dir, true, false},
-      {"lower-case hex, old", "JWC_TEMP.TXT.~5e6f-0.tmp", File, true, false},
-      {"more after the pattern, old", "JWC_TEMP.TXT.~1A2B-0.tmp.bak", File, true, false},
-      {"no process id, old", "JWC_TEMP.TXT.~-0.tmp", File, true, false},
-      {"no attempt, old", "JWC_TEMP.TXT.~1A2B-.tmp", File, true, false},
-      {"nine hex digits, old", "JWC_TEMP.TXT.~123456789-0.tmp", File, true, false},
-      {"another file's temporary, old", "tree.dat.~1A2B-0.tmp", File, true, false},
-      {"the pattern without the file's name, old", ".~1A2B-0.tmp", File, true, false},
+      {"another run's, old", "JWC_TEMP.TXT.~1A2B-0.tmp", File, kOld, true},
+      {"another run's later attempt, old", "JWC_TEMP.TXT.~FFFFFFFF-4096.tmp", File, kOld, true},
+      {"this process's own id, old", JwwTempPath(path, 3).filename(), File, kOld, true},
+      {"another run's, fresh", "JWC_TEMP.TXT.~1A2B-1.tmp", File, kFresh, false},
+      {"a minute younger than the limit", "JWC_TEMP.TXT.~1A2B-5.tmp", File, kStaleTempMinutes - 1,
+       false},
+      {"a minute older than the limit", "JWC_TEMP.TXT.~1A2B-6.tmp", File, kStaleTempMinutes + 1,
+       true},
+      {"a folder of the pattern, old", "JWC_TEMP.TXT.~1A2B-2.tmp", Dir, kOld, false},
+      {"lower-case hex, old", "JWC_TEMP.TXT.~5e6f-0.tmp", File, kOld, false},
+      {"more after the pattern, old", "JWC_TEMP.TXT.~1A2B-0.tmp.bak", File, kOld, false},
+      {"no process id, old", "JWC_TEMP.TXT.~-0.tmp", File, kOld, false},
+      {"no attempt, old", "JWC_TEMP.TXT.~1A2B-.tmp", File, kOld, false},
+      {"nine hex digits, old", "JWC_TEMP.TXT.~123456789-0.tmp", File, kOld, false},
+      {"another file's temporary, old", "tree.dat.~1A2B-0.tmp", File, kOld, false},
+      {"the pattern without the file's name, old", ".~1A2B-0.tmp", File, kOld, false},
   };
   WriteBytes(path, "the host's own input");
-  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(kStaleTempMinutes + 5);
+  const auto now = fs::file_time_type::clock::now();
   for (const TCase& c : cases) {
     const fs::path p = dir_ / c.Leaf;
     if (c.Kind == Dir) {
@@ -364,7 +385,7 @@ TEST_F(JwwWriterTest, StaleTemporaryFilesOfKilledRunsAreRemoved) {
     }
     // Wine cannot set a folder's time; a folder is kept whatever its age.
     std::error_code ec;
-    if (c.Old) fs::last_write_time(p, old, ec);
+    if (c.Age != kFresh) fs::last_write_time(p, now - std::chrono::minutes(c.Age), ec);
     ASSERT_TRUE(!ec || c.Kind == Dir) << c.Name << ": " << ec.message();
   }
   FillBuffer({"lg0"});
@@ -445,40 +466,9 @@ bool DropRoot() {
   return setgid(65534) == 0 && setuid(65534) == 0;
 }
 
-// A folder that may not be written (no temporary file can be made there, the file
-// cannot be deleted) with the file in it writable or not.
-TEST_F(JwwWriterTest, FolderThatRefusesNewFiles) {
-  struct TCase {
-    const char* Name;
-    fs::perms File;
-    TJwwSaveResult Result;
-    const char* After;
-  } cases[] = {
-      {"the file writable: written in place", fs::perms(0666), TJwwSaveResult::Saved, "lg0\r\n"},
-      {"the file read-only too: left as it was", fs::perms(0444), TJwwSaveResult::NotWritable,
-       "the host's own input"},
-  };
-  const fs::path path = dir_ / "JWC_TEMP.TXT";
-  fs::permissions(dir_.parent_path(), fs::perms(0755));  // nobody may reach it
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    fs::permissions(dir_, fs::perms(0755));
-    WriteBytes(path, "the host's own input");
-    fs::permissions(path, c.File);
-    fs::permissions(dir_, fs::perms(0555));
-    const int status = ChildProcess::Run([&path] {
-      if (!DropRoot()) return 9;
-      FillBuffer({"lg0"});
-      return static_cast<int>(WriteJwwFile(path));
-    });
-    fs::permissions(dir_, fs::perms(0755));
-    EXPECT_EQ(ChildProcess::Ending(status), "exit " + std::to_string(static_cast<int>(c.Result)));
-    EXPECT_EQ(ReadBytes(path), c.After);
-    EXPECT_EQ(Names(dir_), Listing{"JWC_TEMP.TXT"}) << "no temporary file";
-  }
-}
-
 #endif  // !_WIN32
+
+// ---- Written in place ------------------------------------------------------------
 
 #ifdef __linux__
 
@@ -507,6 +497,8 @@ class FileSizeCap {
   bool ok_ = false;
 };
 
+#endif  // __linux__
+
 // About 190 KB: three full write blocks and a tail. `bytes` is the file's size.
 std::vector<std::string> BigBuffer(std::size_t& bytes) {
   std::vector<std::string> lines;
@@ -517,6 +509,209 @@ std::vector<std::string> BigBuffer(std::size_t& bytes) {
   }
   return lines;
 }
+
+// Runs `write` where the file at `path` can be written only in place and not removed:
+// natively as a user who may not write its folder (a child that is no longer root),
+// on Windows while another program reads the file, letting others read and write it
+// (so neither a replace nor a delete goes through). `write`'s result, or -1.
+int OnlyInPlace(const fs::path& path, const std::function<int()>& write) {
+#ifdef _WIN32
+  HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (reader == INVALID_HANDLE_VALUE) return -1;
+  const int result = write();
+  CloseHandle(reader);
+  return result;
+#else
+  const fs::path dir = path.parent_path();
+  fs::permissions(dir.parent_path(), fs::perms(0755));  // nobody may reach it
+  fs::permissions(dir, fs::perms(0555));
+  const int status = ChildProcess::Run([&write] { return DropRoot() ? write() : 99; });
+  fs::permissions(dir, fs::perms(0755));
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+// The host's file as a person may leave it: writable by anyone, or read-only (the
+// attribute on Windows; no write bit at all on POSIX, which is how Wine shows it).
+void SetWritable(const fs::path& path, bool writable) {
+  fs::permissions(path, writable ? fs::perms(0666) : fs::perms(0444));
+}
+
+bool IsReadOnly(const fs::path& path) {
+  return (fs::status(path).permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+// Written where it stands, the new contents longer, shorter or as long as the old,
+// which may be empty: the file holds exactly the new bytes. A read-only file is left as
+// it was, and keeps its attribute.
+TEST_F(JwwWriterTest, WrittenInPlace) {
+  struct TCase {
+    const char* Name;
+    std::string Old;
+    std::vector<std::string> Lines;
+    bool Writable;
+    TJwwSaveResult Result;
+    std::string After;
+  };
+  const std::string large(100000, 'x');
+  const TCase cases[] = {
+      {"longer than the file",
+       "the host's own input",
+       {"lg0", "ly0", std::string(200, 'a')},
+       true,
+       TJwwSaveResult::Saved,
+       "lg0\r\nly0\r\n" + std::string(200, 'a') + "\r\n"},
+      {"shorter than the file", large, {"lg0"}, true, TJwwSaveResult::Saved, "lg0\r\n"},
+      {"as long as the file", "12345", {"lg0"}, true, TJwwSaveResult::Saved, "lg0\r\n"},
+      {"into an empty file", "", {"lg0"}, true, TJwwSaveResult::Saved, "lg0\r\n"},
+      {"hq into a large file", large, {}, true, TJwwSaveResult::Saved, "hq\r\n"},
+      {"the file read-only too: left as it was",
+       "the host's own input",
+       {"lg0"},
+       false,
+       TJwwSaveResult::NotWritable,
+       "the host's own input"},
+  };
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(path, c.Old);
+    SetWritable(path, c.Writable);
+    FillBuffer(c.Lines);
+    const int result = OnlyInPlace(path, [&path] { return static_cast<int>(WriteJwwFile(path)); });
+    EXPECT_EQ(result, static_cast<int>(c.Result));
+    EXPECT_TRUE(ReadBytes(path) == c.After) << "size " << ReadBytes(path).size();
+    EXPECT_EQ(IsReadOnly(path), !c.Writable);
+    EXPECT_EQ(Names(dir_), Listing{"JWC_TEMP.TXT"}) << "no temporary file";
+    SetWritable(path, true);
+  }
+}
+
+// A write in place that fails before it has changed a byte of the file leaves the old
+// file whole; one that fails after cannot take back what it wrote, and since the file
+// may not be removed either, the path holds a cut file, and says so. Here the contents
+// fail themselves: thrown out of `fill`, or shorter the second time.
+TEST_F(JwwWriterTest, InPlaceFailingPartWay) {
+  // The write in place runs `fill` twice: first for the new bytes past the old end,
+  // then for those before it. On Windows the temporary file took one call before.
+#ifdef _WIN32
+  constexpr int kFirstPass = 2;
+#else
+  constexpr int kFirstPass = 1;
+#endif
+  struct TCase {
+    const char* Name;
+    int ThrowsIn;  // the call that throws after its first piece; 0: none
+    int ShortIn;   // the call that leaves out its second piece; 0: none
+    TJwwFault Result;
+    bool Whole;  // the old file left whole
+  };
+  const TCase cases[] = {
+      {"throws while writing past the old end", kFirstPass, 0, TJwwFault::Failed, true},
+      {"throws while overwriting", kFirstPass + 1, 0, TJwwFault::PartWritten, false},
+      {"shorter the second time", 0, kFirstPass + 1, TJwwFault::PartWritten, false},
+  };
+  const std::string old(2000, 'o');
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  for (const TCase& c : cases) {
+    for (const TJwwFileRole role : {TJwwFileRole::Handover, TJwwFileRole::Lasting}) {
+      SCOPED_TRACE(std::string(c.Name) + (role == TJwwFileRole::Lasting ? ", lasting" : ""));
+      WriteBytes(path, old);
+      SetWritable(path, true);
+      const int result = OnlyInPlace(path, [&path, &c, role] {
+        int calls = 0;
+        return static_cast<int>(ReplaceJwwFile(
+            path,
+            [&calls, &c](TJwwFile& file) {
+              ++calls;
+              file.Put(std::string(1500, 'n'));
+              if (calls == c.ThrowsIn) throw std::runtime_error("no more");
+              if (calls != c.ShortIn) file.Put(std::string(1500, 'm'));
+            },
+            role));
+      });
+      EXPECT_EQ(result, static_cast<int>(c.Result));
+      const std::string now = ReadBytes(path);
+      EXPECT_EQ(now == old, c.Whole) << "size " << now.size();
+      EXPECT_EQ(Names(dir_), Listing{"JWC_TEMP.TXT"}) << "no temporary file";
+    }
+  }
+}
+
+// A full drive (here a file-size limit) met while writing in place in a folder that
+// refuses new files: the new bytes past the old end are written first, so the limit is
+// met before any old byte changes, and the file is put back as it was, whatever its
+// size. Natively a child that is no longer root sets the limit; under Wine, where no
+// folder refuses root, tests/size-limit.sh runs the program under the limit with such a
+// folder made for it on the Linux side (immutable), holding the file.
+TEST_F(JwwWriterTest, InPlaceUnderASizeLimit) {
+  constexpr std::uint64_t kCap = 64 * 1024;
+#ifdef _WIN32
+  // Wine tells a write past the limit as a general failure (ERROR_GEN_FAILURE); a full
+  // drive it tells as one (ERROR_DISK_FULL).
+  constexpr TJwwSaveResult kLimitSave = TJwwSaveResult::Failed;
+  constexpr TJwwFault kLimitFault = TJwwFault::Failed;
+#else
+  constexpr TJwwSaveResult kLimitSave = TJwwSaveResult::NoSpace;
+  constexpr TJwwFault kLimitFault = TJwwFault::NoSpace;
+#endif
+#ifdef _WIN32
+  const char* limit = std::getenv("VT_FILE_SIZE_LIMIT");
+  const char* folder = std::getenv("VT_NO_NEW_FILES_DIR");
+  if (limit == nullptr || std::to_string(kCap) != limit || folder == nullptr) {
+    GTEST_SKIP() << "runs under a file-size limit of " << kCap << " bytes only";
+  }
+  const fs::path dir = TestFiles::U8(folder);
+#else
+  const fs::path& dir = dir_;
+#endif
+  std::size_t bigSize = 0;
+  const std::vector<std::string> big = BigBuffer(bigSize);
+  ASSERT_GT(bigSize, 2 * kCap);
+  std::string text;
+  for (const std::string& line : big) text += line + "\r\n";
+  struct TCase {
+    const char* Name;
+    std::size_t Old;
+    TJwwFileRole Role;
+  };
+  const TCase cases[] = {
+      {"an empty file", 0, TJwwFileRole::Handover},
+      {"a short file", 1000, TJwwFileRole::Handover},
+      {"half the limit", kCap / 2, TJwwFileRole::Handover},
+      {"one byte below the limit", kCap - 1, TJwwFileRole::Handover},
+      {"at the limit", kCap, TJwwFileRole::Handover},
+      {"a lasting file", 1000, TJwwFileRole::Lasting},
+  };
+  const fs::path path = dir / "JWC_TEMP.TXT";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string old;
+    for (std::size_t i = 0; i < c.Old; ++i) old += static_cast<char>('a' + i % 23);
+    WriteBytes(path, old);
+    SetWritable(path, true);
+    FillBuffer(big);
+    const bool handover = c.Role == TJwwFileRole::Handover;
+    const auto write = [&path, &text, handover] {
+      return handover
+                 ? static_cast<int>(WriteJwwFile(path))
+                 : static_cast<int>(ReplaceJwwFile(path, PutText(text), TJwwFileRole::Lasting));
+    };
+#ifdef _WIN32
+    const int result = write();
+#else
+    const int result = OnlyInPlace(path, [&write] {
+      FileSizeCap cap(kCap);
+      return cap.Ok() ? write() : 98;
+    });
+#endif
+    EXPECT_EQ(result, handover ? static_cast<int>(kLimitSave) : static_cast<int>(kLimitFault));
+    EXPECT_TRUE(ReadBytes(path) == old) << "size " << ReadBytes(path).size();
+    EXPECT_EQ(Names(dir), Listing{"JWC_TEMP.TXT"}) << "no temporary file";
+  }
+}
+#ifdef __linux__
 
 TEST_F(JwwWriterTest, WriteFailingPartWayReturnsFalseAndLeavesNoFile) {
   std::size_t bigSize = 0;
@@ -598,52 +793,158 @@ TEST_F(JwwWriterTest, WriterKilledPartWayLeavesAWholeFile) {
   }
 }
 
+#endif  // __linux__
+
+// ---- Files that are not to be replaced ----------------------------------------------
+
 // Anything at the path that is not a regular file is never opened (a FIFO would block
-// the run for good) and is left where it is.
-TEST_F(JwwWriterTest, FifoAtThePathIsLeftAlone) {
+// the run for good, a device would swallow the output) and is left where it is; under
+// Wine too, where the Linux side can put them there.
+TEST_F(JwwWriterTest, NotAFileAtThePathIsLeftAlone) {
+  using TestFiles::TSpecial;
   const fs::path path = dir_ / "JWC_TEMP.TXT";
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  const int status = ChildProcess::Run(
-      [&path] {
-        FillBuffer({"lg0"});
-        return SaveJwwFile(path) ? 0 : 1;
-      },
-      10);
-  EXPECT_EQ(ChildProcess::Ending(status), "exit 1");
-  struct stat st {};
-  ASSERT_EQ(lstat(path.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  EXPECT_EQ(Names(dir_), Listing{"JWC_TEMP.TXT"});
+  const std::pair<const char*, TSpecial> cases[] = {{"a FIFO", TSpecial::Fifo},
+                                                    {"a link to a device", TSpecial::DeviceLink}};
+  for (const auto& [name, kind] : cases) {
+    SCOPED_TRACE(name);
+    if (!TestFiles::MakeSpecial(path, kind)) {
+      std::printf("%s: not made here, skipped\n", name);
+      continue;
+    }
+    FillBuffer({"lg0"});
+#ifdef _WIN32
+    EXPECT_EQ(WriteJwwFile(path), TJwwSaveResult::Failed);
+    EXPECT_EQ(ReplaceJwwFile(path, PutText("x"), TJwwFileRole::Lasting), TJwwFault::NotAFile);
+#else
+    const int status = ChildProcess::Run(
+        [&path] {
+          return WriteJwwFile(path) == TJwwSaveResult::Failed &&
+                         ReplaceJwwFile(path, PutText("x"), TJwwFileRole::Lasting) ==
+                             TJwwFault::NotAFile
+                     ? 0
+                     : 1;
+        },
+        10);
+    EXPECT_EQ(ChildProcess::Ending(status), "exit 0");
+#endif
+    EXPECT_TRUE(TestFiles::IsSpecial(path)) << "left where it is";
+    TestFiles::RemoveSpecial(path);
+    EXPECT_TRUE(fs::is_empty(dir_)) << "nothing made beside it";
+  }
 }
 
-#endif  // __linux__
+// A read-only file is the user's say that it stays as it is: Windows would refuse the
+// replace, Wine and POSIX would not, so the writer asks first. The host's file and the
+// settings file alike are left whole and keep the attribute; nothing is made beside.
+TEST_F(JwwWriterTest, ReadOnlyFileIsLeftAsItIs) {
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  for (const TJwwFileRole role : {TJwwFileRole::Handover, TJwwFileRole::Lasting}) {
+    SCOPED_TRACE(role == TJwwFileRole::Handover ? "handed over" : "lasting");
+    WriteBytes(path, "the host's own input");
+    SetWritable(path, false);
+    FillBuffer({"lg0"});
+    if (role == TJwwFileRole::Handover) {
+      EXPECT_EQ(WriteJwwFile(path), TJwwSaveResult::NotWritable);
+    } else {
+      EXPECT_EQ(ReplaceJwwFile(path, PutText("4\r\n"), role), TJwwFault::NotWritable);
+    }
+    EXPECT_EQ(ReadBytes(path), "the host's own input");
+    EXPECT_TRUE(IsReadOnly(path));
+    EXPECT_EQ(Names(dir_), Listing{"JWC_TEMP.TXT"});
+    SetWritable(path, true);
+  }
+}
+
+#ifndef _WIN32
+
+// A folder where everyone may make files but only a file's owner may replace it (the
+// sticky bit, as in /tmp), holding another owner's file: the replace is refused for
+// permission, so the file is written in place when it may be, and is not writable
+// otherwise, as on Windows; never "any other failure".
+TEST_F(JwwWriterTest, ReplaceRefusedForPermission) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a file of another owner: run as root";
+  struct TCase {
+    const char* Name;
+    fs::perms File;
+    TJwwSaveResult Result;
+    const char* After;
+  } cases[] = {
+      {"the file writable: written in place", fs::perms(0666), TJwwSaveResult::Saved, "lg0\r\n"},
+      {"the file not writable: left as it was", fs::perms(0644), TJwwSaveResult::NotWritable,
+       "the host's own input"},
+  };
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  fs::permissions(dir_.parent_path(), fs::perms(0755));
+  fs::permissions(dir_, fs::perms(01777));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(path, "the host's own input");
+    fs::permissions(path, c.File);
+    FillBuffer({"lg0"});
+    const int status = ChildProcess::Run([&path] {
+      if (!DropRoot()) return 99;
+      return static_cast<int>(WriteJwwFile(path));
+    });
+    EXPECT_EQ(ChildProcess::Ending(status), "exit " + std::to_string(static_cast<int>(c.Result)));
+    EXPECT_EQ(ReadBytes(path), c.After);
+    EXPECT_EQ(Names(dir_), Listing{"JWC_TEMP.TXT"}) << "no temporary file";
+  }
+  fs::permissions(dir_, fs::perms(0755));
+}
+
+// A folder that refuses new files, and no file in it to write in place: not writable,
+// for either role, and nothing is left there.
+TEST_F(JwwWriterTest, FolderThatRefusesNewFilesWithoutTheFile) {
+  const fs::path path = dir_ / "JWC_TEMP.TXT";
+  fs::permissions(dir_.parent_path(), fs::perms(0755));
+  fs::permissions(dir_, fs::perms(0555));
+  FillBuffer({"lg0"});
+  const int status = ChildProcess::Run([&path] {
+    if (!DropRoot()) return 99;
+    const bool lasting =
+        ReplaceJwwFile(path, PutText("4\r\n"), TJwwFileRole::Lasting) == TJwwFault::NotWritable;
+    return lasting ? static_cast<int>(WriteJwwFile(path)) : 98;
+  });
+  fs::permissions(dir_, fs::perms(0755));
+  EXPECT_EQ(ChildProcess::Ending(status),
+            "exit " + std::to_string(static_cast<int>(TJwwSaveResult::NotWritable)));
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+#endif  // !_WIN32
 
 #ifdef _WIN32
 
 // Another program (a scanner, an indexer, the host) holding the file open refuses the
-// replace: it is tried for about a second, then the file is written in place. One that
-// lets go within the second has the replace go through: only the retry can write it,
-// since that program lets no one else write the file while it holds it.
+// replace: it is tried for about a second, then the file is written in place, but only
+// when that program merely reads it: one that may write it too keeps it for itself, as
+// two writers at once would mix their bytes. One that lets go within the second has
+// the replace go through.
 TEST_F(JwwWriterTest, RefusedReplace) {
   struct TCase {
     const char* Name;
-    DWORD Share;  // how the other program opened the file
+    DWORD Access;  // how the other program opened the file
+    DWORD Share;
     bool LetsGo;  // after about 200 ms
     TJwwSaveResult Result;
     const char* After;
   } cases[] = {
-      {"others may write: written in place", FILE_SHARE_READ | FILE_SHARE_WRITE, false,
-       TJwwSaveResult::Saved, "lg0\r\n"},
-      {"nothing may change it: left as it was", FILE_SHARE_READ, false, TJwwSaveResult::InUse,
+      {"reading, others may write: written in place", GENERIC_READ,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false, TJwwSaveResult::Saved, "lg0\r\n"},
+      {"reading, others may read: left as it was", GENERIC_READ, FILE_SHARE_READ, false,
+       TJwwSaveResult::InUse, "the host's own input"},
+      {"reading and writing, others may too: left as it was", GENERIC_READ | GENERIC_WRITE,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false, TJwwSaveResult::InUse, "the host's own input"},
+      {"shared with no one: left as it was", GENERIC_READ, 0, false, TJwwSaveResult::InUse,
        "the host's own input"},
-      {"a refused replace on Windows is retried", FILE_SHARE_READ, true, TJwwSaveResult::Saved,
-       "lg0\r\n"},
+      {"a refused replace on Windows is retried", GENERIC_READ, FILE_SHARE_READ, true,
+       TJwwSaveResult::Saved, "lg0\r\n"},
   };
   const fs::path path = dir_ / "JWC_TEMP.TXT";
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteBytes(path, "the host's own input");
-    HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, c.Share, nullptr, OPEN_EXISTING,
+    HANDLE other = CreateFileW(path.c_str(), c.Access, c.Share, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     FillBuffer({"lg0"});

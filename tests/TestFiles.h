@@ -14,9 +14,97 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace TestFiles {
 
 namespace fs = std::filesystem;
+
+// What only the Linux side can put at a name: a FIFO, or a link to a device (a
+// character device, bytes without end).
+enum class TSpecial { Fifo, DeviceLink };
+
+#ifdef _WIN32
+// Under Wine, the Linux name of a Windows path; empty on Windows.
+inline std::string UnixName(const fs::path& path) {
+  using TUnixName = char*(__cdecl*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<TUnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName == nullptr) return {};
+  char* name = unixName(path.c_str());
+  if (name == nullptr) return {};
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+// Under Wine, a pipe or a device of the Linux side has no attributes, only this error.
+inline bool SpecialThere(const fs::path& path) {
+  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+         GetLastError() == ERROR_INVALID_PARAMETER;
+}
+
+// Under Wine, runs a Linux program on the path's Linux name, Wine starting it as it
+// is, and waits (up to 10 s) until `done`: Wine gives no handle to wait on. False on
+// Windows.
+template <class F>
+bool RunUnix(const wchar_t* program, const std::wstring& before, const fs::path& path, F&& done) {
+  const std::string name = UnixName(path);
+  if (name.empty()) return false;
+  // The tests' names are ASCII.
+  std::wstring line = before + L" \"" + std::wstring(name.begin(), name.end()) + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi)) {
+    return false;
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int i = 0; i < 500; ++i) {
+    if (done()) return true;
+    Sleep(20);
+  }
+  return false;
+}
+#endif
+
+// Puts `kind` at `path`; false where it cannot be made (on Windows, outside Wine).
+inline bool MakeSpecial(const fs::path& path, TSpecial kind) {
+#ifdef _WIN32
+  const auto there = [&path] { return SpecialThere(path); };
+  return kind == TSpecial::Fifo ? RunUnix(L"Z:\\usr\\bin\\mkfifo", L"mkfifo", path, there)
+                                : RunUnix(L"Z:\\bin\\ln", L"ln -s /dev/zero", path, there);
+#else
+  return kind == TSpecial::Fifo ? ::mkfifo(path.c_str(), 0600) == 0
+                                : ::symlink("/dev/zero", path.c_str()) == 0;
+#endif
+}
+
+// True while what MakeSpecial made stands at `path`.
+inline bool IsSpecial(const fs::path& path) {
+#ifdef _WIN32
+  return SpecialThere(path);
+#else
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISLNK(st.st_mode));
+#endif
+}
+
+// Removes what MakeSpecial made, which Windows programs cannot do under Wine.
+inline void RemoveSpecial(const fs::path& path) {
+#ifdef _WIN32
+  RunUnix(L"Z:\\bin\\rm", L"rm -f", path, [&path] { return !SpecialThere(path); });
+#else
+  ::unlink(path.c_str());
+#endif
+}
 
 // A path from UTF-8 text, whatever the system's narrow code page.
 inline fs::path U8(std::string_view utf8) {

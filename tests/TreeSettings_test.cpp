@@ -162,6 +162,21 @@ TEST(TreeSettings, FailedStoreKeepsThePreviousFile) {
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"JWC_TEMP.TXT", "tree.dat"}));
     EXPECT_EQ(ReadBytes(dir.Exchange()), tree);
   }
+  {
+    // Windows refuses to replace a read-only file, Wine and POSIX would not: it is left
+    // as it is everywhere, attribute and all, without a word.
+    SCOPED_TRACE("the file is read-only");
+    TTempDir dir;
+    WriteBytes(dir.Exchange(), Fixture("host.txt"));
+    WriteBytes(dir.Settings(), before);
+    fs::permissions(dir.Settings(), fs::perms(0444));
+    RunIn(dir, [](TForm1& f) { Enter(f, {"2", "90", "1", "1", true}); });
+    EXPECT_EQ(ReadBytes(dir.Settings()), before);
+    EXPECT_EQ(fs::status(dir.Settings()).permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"JWC_TEMP.TXT", "tree.dat"}));
+    EXPECT_EQ(ReadBytes(dir.Exchange()), tree);
+    fs::permissions(dir.Settings(), fs::perms(0666));
+  }
 #ifndef _WIN32
   {
     // The disk fills part-way through the five lines. The exchange file fails the

@@ -22,18 +22,21 @@ enum class TJwwOpenMode : std::uint8_t {
   Read,           // an existing regular file; others may read and write it meanwhile
   ReadDenyWrite,  // the same, but no other program may write it while it is open
   CreateNew,      // a new file where nothing stands yet, not even a link
-  Truncate,       // an existing regular file, emptied for writing in place
+  Overwrite,      // an existing regular file, for writing in place: its bytes stay until
+                  // overwritten, and no other program may write it meanwhile
 };
 
 // Why a file could not be opened, or written: what the person at the screen is told.
 enum class TJwwFault : std::uint8_t {
   None,
-  NoFile,       // nothing there, or something that is not a regular file (FIFO, device, ...)
+  NoFile,       // nothing there
   Exists,       // CreateNew: something stands at the name already
   InUse,        // another program holds the file and shares it with no one
   NotWritable,  // the folder or the file may not be written (permissions, read-only)
   NoSpace,      // the drive is full, or a file-size limit was reached
   Failed,       // anything else
+  NotAFile,     // a folder, a pipe or a device stands at the name
+  PartWritten,  // a write in place failed after changing the file, which stays cut
 };
 
 // An open file; closed when it goes out of scope. Writes are buffered here and
@@ -67,6 +70,18 @@ class TJwwFile {
   // Appends bytes to the file; a failure shows in Commit.
   void Put(std::string_view bytes) noexcept;
 
+  // For a write in place, in pieces: the bytes put from now on are counted from 0
+  // again, and only those from `from` up to `to` of them reach the file, at `at`. False
+  // when what was gathered could not be written or the file not positioned.
+  bool Window(std::uint64_t at, std::uint64_t from, std::uint64_t to) noexcept;
+  // The bytes put since the file was opened or its window set, all of them counted.
+  std::uint64_t PutCount() const noexcept {
+    return put_;
+  }
+  // The size of the file, and its size changed (by what is gathered written first).
+  bool Size(std::uint64_t& size) const noexcept;
+  bool Resize(std::uint64_t size) noexcept;
+
   // Writes what is gathered and closes, first waiting until the disk holds it when
   // `sync` is set: true only when every write, the sync and the close succeeded.
   bool Commit(bool sync) noexcept;
@@ -83,6 +98,9 @@ class TJwwFile {
   std::unique_ptr<char[]> block_;  // kJwwFileBlock bytes once the first Put needs them
   std::size_t used_ = 0;
   TJwwFault fault_ = TJwwFault::None;
+  std::uint64_t put_ = 0;
+  std::uint64_t from_ = 0;
+  std::uint64_t to_ = UINT64_MAX;
 };
 
 TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
@@ -112,11 +130,15 @@ enum class TJwwFileRole : std::uint8_t {
 
 // Writes the file at `path` whole: `fill` puts the contents into a new temporary file
 // beside it, which then replaces the file in one step. Temporary files of killed runs
-// beside it are removed first. When no temporary file can be made there (a folder
-// that may not be written) or another program keeps the replace refused, the file is
-// written in place. None when the contents were written, else why not; what stands at
-// the path is then as `role` says, or untouched when it is not a regular file. `fill`
-// may be called twice.
+// beside it are removed first. A read-only file, or something that is not a file, is
+// left as it is (NotWritable, NotAFile). When no temporary file can be made there (a
+// folder that may not be written), or the replace is refused (another program holds
+// the file, or permissions refuse it), the file is written in place, its new bytes past
+// its old end first: a full drive is met before any old byte changes, and the file is
+// put back as it was. None when the contents were written, else why not; what stands
+// at the path is then as `role` says, or untouched when it is not a regular file; a
+// write in place that failed after changing the file removes it, or is PartWritten.
+// `fill` must put the same bytes each time it is called; it may be called three times.
 TJwwFault ReplaceJwwFile(const std::filesystem::path& path,
                          const std::function<void(TJwwFile&)>& fill, TJwwFileRole role) noexcept;
 

@@ -18,14 +18,24 @@ bool WriteAll(THandle handle, const char* data, std::size_t size) noexcept;
 // Waits until the file's data is on disk.
 bool Sync(THandle handle) noexcept;
 bool Close(THandle handle) noexcept;
+// The file's size; its position set, from its start; its size set (only ever cut).
+bool Size(THandle handle, std::uint64_t& size) noexcept;
+bool Seek(THandle handle, std::uint64_t offset) noexcept;
+bool SetSize(THandle handle, std::uint64_t size) noexcept;
 
-enum class TPathKind : std::uint8_t { None, Regular, Other };
+enum class TPathKind : std::uint8_t {
+  None,
+  Regular,
+  ReadOnly,  // a regular file with the read-only attribute (on POSIX: no write bit at all)
+  Other,     // a folder, a pipe, a device, ...
+};
 // What stands at the path, links followed.
 TPathKind PathKind(const std::filesystem::path& path) noexcept;
 
 enum class TMove : std::uint8_t {
   Done,
   Refused,  // another program holds the target open; worth trying again shortly
+  Denied,   // permissions refuse replacing the target (a sticky folder, another's file)
   Failed,
 };
 // Replaces `to` by `from` in one step.

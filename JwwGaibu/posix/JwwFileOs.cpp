@@ -50,14 +50,16 @@ TJwwFault FromErrno(int e) noexcept {
 TJwwFile OpenRegular(const std::filesystem::path& path, int flags, TJwwFault* fault) noexcept {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return Opened(-1, fault, FromErrno(errno));
-  if (!S_ISREG(st.st_mode)) return Opened(-1, fault, TJwwFault::NoFile);
+  if (!S_ISREG(st.st_mode)) return Opened(-1, fault, TJwwFault::NotAFile);
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Opened(-1, fault, FromErrno(errno));
   TJwwFile file(fd);
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Opened(-1, fault, TJwwFault::NoFile);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    return Opened(-1, fault, TJwwFault::NotAFile);
+  }
   const int fl = ::fcntl(fd, F_GETFL);
   if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
     return Opened(-1, fault, TJwwFault::Failed);
@@ -74,8 +76,8 @@ TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
     case TJwwOpenMode::Read:
     case TJwwOpenMode::ReadDenyWrite:  // POSIX locks are advisory: no one else would heed
       return OpenRegular(path, O_RDONLY, fault);
-    case TJwwOpenMode::Truncate:
-      return OpenRegular(path, O_WRONLY | O_TRUNC, fault);
+    case TJwwOpenMode::Overwrite:
+      return OpenRegular(path, O_WRONLY, fault);
     case TJwwOpenMode::CreateNew:
       break;
   }
@@ -118,14 +120,40 @@ bool Close(THandle handle) noexcept {
   return ::close(handle) == 0 || errno == EINTR;
 }
 
+bool Size(THandle handle, std::uint64_t& size) noexcept {
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return false;
+  size = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+bool Seek(THandle handle, std::uint64_t offset) noexcept {
+  return ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool SetSize(THandle handle, std::uint64_t size) noexcept {
+  int r;
+  do {
+    r = ::ftruncate(handle, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+// The mode bits stand for the read-only attribute, as Wine shows them to Windows
+// programs: a file that no one may write is read-only, whoever runs us (root too).
 TPathKind PathKind(const std::filesystem::path& path) noexcept {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return TPathKind::None;
-  return S_ISREG(st.st_mode) ? TPathKind::Regular : TPathKind::Other;
+  if (!S_ISREG(st.st_mode)) return TPathKind::Other;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? TPathKind::ReadOnly
+                                                           : TPathKind::Regular;
 }
 
 TMove MoveOver(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? TMove::Done : TMove::Failed;
+  if (::rename(from.c_str(), to.c_str()) == 0) return TMove::Done;
+  // A sticky folder keeps another owner's file from being replaced; the file may
+  // still be writable where it stands.
+  return errno == EACCES || errno == EPERM ? TMove::Denied : TMove::Failed;
 }
 
 void Wait(int milliseconds) noexcept {

@@ -50,6 +50,12 @@ bool IsRegular(DWORD attributes) noexcept {
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+// Wine gives no attributes for a pipe or a device of the Linux side (a FIFO, a link to
+// /dev/zero), only this error: it stands at the name, but is no file.
+bool IsSpecialFile(DWORD error) noexcept {
+  return error == ERROR_INVALID_PARAMETER;
+}
+
 }  // namespace
 
 TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
@@ -63,10 +69,11 @@ TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
     case TJwwOpenMode::ReadDenyWrite:
       share = FILE_SHARE_READ;
       break;
-    case TJwwOpenMode::Truncate:
+    case TJwwOpenMode::Overwrite:
+      // Sharing only reading: a program that holds the file for writing keeps us out,
+      // rather than the two writing it at once.
       access = GENERIC_WRITE;
       share = FILE_SHARE_READ;
-      disposition = TRUNCATE_EXISTING;
       break;
     case TJwwOpenMode::CreateNew:
       access = GENERIC_WRITE;
@@ -76,9 +83,11 @@ TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
   }
   if (mode != TJwwOpenMode::CreateNew) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-      return Failure(fault, FromLastError(::GetLastError()));
-    if (!IsRegular(attributes)) return Failure(fault, TJwwFault::NoFile);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD e = ::GetLastError();
+      return Failure(fault, IsSpecialFile(e) ? TJwwFault::NotAFile : FromLastError(e));
+    }
+    if (!IsRegular(attributes)) return Failure(fault, TJwwFault::NotAFile);
   }
   // FILE_FLAG_OPEN_REPARSE_POINT: a new file is never made through a link.
   const DWORD flags =
@@ -96,7 +105,7 @@ TJwwFile OpenJwwFile(const std::filesystem::path& path, TJwwOpenMode mode,
   }
   TJwwFile file(h);
   // A name such as a console or a pipe opens something that is not on a disk.
-  if (::GetFileType(h) != FILE_TYPE_DISK) return Failure(fault, TJwwFault::NoFile);
+  if (::GetFileType(h) != FILE_TYPE_DISK) return Failure(fault, TJwwFault::NotAFile);
   if (fault != nullptr) *fault = TJwwFault::None;
   return file;
 }
@@ -129,10 +138,30 @@ bool Close(THandle handle) noexcept {
   return ::CloseHandle(handle) != 0;
 }
 
+bool Size(THandle handle, std::uint64_t& size) noexcept {
+  LARGE_INTEGER s{};
+  if (!::GetFileSizeEx(handle, &s)) return false;
+  size = static_cast<std::uint64_t>(s.QuadPart);
+  return true;
+}
+
+bool Seek(THandle handle, std::uint64_t offset) noexcept {
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  return ::SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) != 0;
+}
+
+bool SetSize(THandle handle, std::uint64_t size) noexcept {
+  return Seek(handle, size) && ::SetEndOfFile(handle) != 0;
+}
+
 TPathKind PathKind(const std::filesystem::path& path) noexcept {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return TPathKind::None;
-  return IsRegular(attributes) ? TPathKind::Regular : TPathKind::Other;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return IsSpecialFile(::GetLastError()) ? TPathKind::Other : TPathKind::None;
+  }
+  if (!IsRegular(attributes)) return TPathKind::Other;
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? TPathKind::ReadOnly : TPathKind::Regular;
 }
 
 TMove MoveOver(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {

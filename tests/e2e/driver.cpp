@@ -2,7 +2,7 @@
 // its window, reads its controls, types and presses keys, and waits for it to end.
 //
 //   driver SCENARIO EXE CWD [ARGS...]
-//   driver held EXE CWD EXCHANGE_FILE start|write retry|cancel [SCREENSHOT.bmp]
+//   driver held EXE CWD EXCHANGE_FILE start|write retry|cancel|none [SCREENSHOT.bmp [HOW]]
 //   driver held-keys EXE CWD EXCHANGE_FILE [SCREENSHOT.bmp]
 //   driver fault TREE_FAULT_EXE CWD show|ok|close WORDS
 //   driver held-headless TREE_HEADLESS_EXE CWD EXCHANGE_FILE FOLDER
@@ -561,10 +561,12 @@ void Picture(Run& run, const std::wstring& dir) {
   Press(VK_ESCAPE);
 }
 
-// The host's file held open by another program that shares nothing, when tree.exe
-// starts or when it writes: it says so under the application's title and asks whether
-// to try again (再試行 / キャンセル). Retry after the other program has let go goes on
-// as if nothing had happened; Cancel ends, leaving the host its own file.
+// The host's file held open by another program, when tree.exe starts or when it
+// writes. One that shares it with no one, or may write it itself, keeps it: tree.exe
+// says so under the application's title and asks whether to try again (再試行 /
+// キャンセル). Retry after the other program has let go goes on as if nothing had
+// happened; Cancel ends, leaving the host its own file. One that only reads it, letting
+// others write, has it written in place, without a word.
 struct Box {
   DWORD pid;
   HWND hwnd = nullptr;
@@ -589,7 +591,8 @@ HWND ChildWith(HWND box, const wchar_t* cls, const std::wstring& part) {
   return nullptr;
 }
 
-HWND AwaitBox(const Run& run) {
+// The run's message box, once one shows (nullptr when the run ends first, or after 15 s).
+HWND BoxOf(const Run& run) {
   Box box{run.pi.dwProcessId};
   WaitFor(
       [&] {
@@ -597,20 +600,63 @@ HWND AwaitBox(const Run& run) {
         return box.hwnd != nullptr || !run.Alive();
       },
       15000);
-  Check(box.hwnd != nullptr, "the message box appears");
   return box.hwnd;
 }
 
-HANDLE Hold(const std::wstring& file) {
-  HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  Check(held != INVALID_HANDLE_VALUE, "JWC_TEMP.TXT held open, shared with no one");
+HWND AwaitBox(const Run& run) {
+  const HWND box = BoxOf(run);
+  Check(box != nullptr, "the message box appears");
+  return box;
+}
+
+// Another program holding the file: holder.exe beside this one (reading, writing or
+// exclusive, see holder.cpp), which lets go when its standard input ends.
+struct Held {
+  PROCESS_INFORMATION pi{};
+  HANDLE tell = INVALID_HANDLE_VALUE;  // the write end of its standard input
+};
+
+Held Hold(const std::wstring& file, const std::wstring& how = L"exclusive") {
+  Held held;
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring exe = self;
+  exe = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"holder.exe";
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE inRead = nullptr, outRead = nullptr, outWrite = nullptr;
+  CreatePipe(&inRead, &held.tell, &sa, 0);
+  SetHandleInformation(held.tell, HANDLE_FLAG_INHERIT, 0);
+  CreatePipe(&outRead, &outWrite, &sa, 0);
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = inRead;
+  si.hStdOutput = outWrite;
+  si.hStdError = outWrite;
+  std::wstring cmd = L"\"" + exe + L"\" \"" + file + L"\" " + how;
+  const bool started = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &si, &held.pi) != 0;
+  CloseHandle(inRead);
+  CloseHandle(outWrite);
+  std::string said;
+  char c = 0;
+  DWORD got = 0;
+  while (started && ReadFile(outRead, &c, 1, &got, nullptr) && got == 1 && c != '\n') said += c;
+  CloseHandle(outRead);
+  Check(started && said.rfind("held", 0) == 0,
+        "JWC_TEMP.TXT held open by another program, " + Utf8(how) + " (" + said + ")");
   return held;
 }
 
-void LetGo(HANDLE& held) {
-  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-  held = INVALID_HANDLE_VALUE;
+void LetGo(Held& held) {
+  if (held.tell != INVALID_HANDLE_VALUE) CloseHandle(held.tell);
+  held.tell = INVALID_HANDLE_VALUE;
+  if (held.pi.hProcess == nullptr) return;
+  Check(WaitForSingleObject(held.pi.hProcess, 5000) == WAIT_OBJECT_0, "the holder lets go");
+  CloseHandle(held.pi.hThread);
+  CloseHandle(held.pi.hProcess);
+  held.pi = {};
 }
 
 // The screen as a 24-bit BMP: what the person saw.
@@ -651,15 +697,18 @@ void SaveScreen(const std::wstring& path) {
 }
 
 // WHEN: start (held before tree.exe starts) or write (held once the dialog is up, then
-// OK); ANSWER: retry (the file let go first) or cancel. SHOT: a BMP of the box, or "".
-int Held(const std::wstring& exe, const std::wstring& cwd, const std::wstring& file,
-         const std::wstring& when, const std::wstring& answer, const std::wstring& shot) {
+// OK); ANSWER: retry (the file let go first), cancel, or none (no box may appear: the
+// run ends by itself). SHOT: a BMP of the box, or "". HOW: how the other program holds
+// the file (holder.cpp), exclusive when not given.
+int HeldRun(const std::wstring& exe, const std::wstring& cwd, const std::wstring& file,
+            const std::wstring& when, const std::wstring& answer, const std::wstring& shot,
+            const std::wstring& how) {
   const bool atStart = when == L"start";
   const bool retry = answer == L"retry";
-  HANDLE held = INVALID_HANDLE_VALUE;
+  Held held;
   Run run;
   if (atStart) {
-    held = Hold(file);
+    held = Hold(file, how);
     if (!Launch(run, exe, cwd)) {
       LetGo(held);
       return 1;
@@ -669,9 +718,17 @@ int Held(const std::wstring& exe, const std::wstring& cwd, const std::wstring& f
       if (run.pi.hProcess) Finish(run, 0);
       return 1;
     }
-    held = Hold(file);
+    held = Hold(file, how);
     // Posted: the click runs the write, which waits a second and then asks.
     PostMessageW(run.Get("Button1"), BM_CLICK, 0, 0);
+  }
+  if (answer == L"none") {
+    const HWND box = BoxOf(run);
+    Check(box == nullptr, "no message box appears");
+    if (box) Click(ChildWith(box, L"Button", L"キャンセル"));
+    Finish(run);
+    LetGo(held);
+    return g_failures == 0 ? 0 : 1;
   }
   const HWND box = AwaitBox(run);
   if (box) {
@@ -726,7 +783,7 @@ int HeldKeys(const std::wstring& exe, const std::wstring& cwd, const std::wstrin
     if (run.pi.hProcess) Finish(run, 0);
     return 1;
   }
-  HANDLE held = Hold(file);
+  Held held = Hold(file);
   PostMessageW(run.Get("Button1"), BM_CLICK, 0, 0);
   for (int round = 1; round <= 3; ++round) {
     const std::string n = "box " + std::to_string(round) + ": ";
@@ -780,7 +837,7 @@ int Fault(const std::wstring& exe, const std::wstring& cwd, const std::wstring& 
 // the read and at the write, asks no one, and exits with 6.
 int HeldHeadless(const std::wstring& exe, const std::wstring& cwd, const std::wstring& file,
                  const std::wstring& dir) {
-  HANDLE held = Hold(file);
+  Held held = Hold(file);
   std::wstring cmd = L"\"" + exe + L"\" \"" + dir + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -839,7 +896,8 @@ int wmain(int argc, wchar_t** argv) {
                                       std::to_string(at.y) + ")");
   if (scenario == L"held") {
     if (args.size() >= 3)
-      return Held(argv[2], argv[3], args[0], args[1], args[2], args.size() > 3 ? args[3] : L"");
+      return HeldRun(argv[2], argv[3], args[0], args[1], args[2], args.size() > 3 ? args[3] : L"",
+                     args.size() > 4 ? args[4] : L"exclusive");
     Check(false, "held takes the exchange file's path, start or write, retry or cancel");
     return 1;
   }

@@ -103,7 +103,9 @@ drive() {
   local rc=$?
   kill_leftovers "$exe_win"
   grep -v '^ok\|^pid\|^snap\|^rect' "$log" | sed 's/^/  /'
-  if [ "$scenario" = held ] || [ "$scenario" = held-keys ] || [ "$scenario" = fault ]; then
+  if [ "$scenario" = held ] && [ "${3:-}" = none ]; then
+    grep -q '^ok no message box appears' "$log" || fail "a message box appeared"
+  elif [ "$scenario" = held ] || [ "$scenario" = held-keys ] || [ "$scenario" = fault ]; then
     grep -q '^ok the message box appears' "$log" || fail "the message box never appeared"
   elif [ "$scenario" = held-headless ]; then
     grep -q '^ok exit code 6' "$log" || fail "tree_headless.exe did not exit with 6"
@@ -294,28 +296,70 @@ keep_box_shot() {
   fi
   rm -f "$work/box.bmp"
 }
-for when in start write; do
-  for answer in retry cancel; do
-    new_case "held-$when-$answer"
-    drive held "$(vt_winpath "$case_dir/JWC_TEMP.TXT")" $when $answer "$(vt_winpath "$work/box.bmp")"
-    if [ $answer = retry ]; then
-      expect_run defaults
+guide="$here/../../docs/README.ja.md"
+# guide_row FIRST [N]: the cells after the first of the guide's table row whose first
+# cell is FIRST (of the N-th row after it, with N), one a line; nothing without one.
+guide_row() {
+  awk -v first="$1" -v n="${2:-0}" '
+    function cell(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }
+    /^\|/ {
+      k = split($0, f, "|")
+      if (at == "" && cell(f[2]) == first) at = 0
+      if (at != "" && at++ == n) { for (i = 3; i < k; i++) print cell(f[i]); exit }
+    }' "$guide"
+}
+# expect_row FINDS SEES FIRST [N]: the row says that the host finds FINDS (a part of
+# its cell) and that the person sees SEES (its cell).
+expect_row() {
+  local finds=$1 sees=$2 cells
+  shift 2
+  mapfile -t cells < <(guide_row "$@")
+  [ "${#cells[@]}" -ge 2 ] || { fail "the guide has no row \"$1\"${2:+ (+$2)}"; return; }
+  [[ ${cells[0]} == *"$finds"* ]] || fail "the guide's row \"$1\"${2:+ (+$2)} does not say the host finds $finds: ${cells[0]}"
+  [ "${cells[1]}" = "$sees" ] || fail "the guide's row \"$1\"${2:+ (+$2)} does not say the screen shows $sees: ${cells[1]}"
+}
+# One case a line: when the other program holds the file, how (tests/e2e/holder.cpp),
+# the answer to the box (none: no box may show) and the guide's row of the case, as
+# its first cell (a "+" and a number: the row that many below it).
+row_start='起動したとき、ほかのプログラムが `JWC_TEMP.TXT` を独占して開いていた。そのプログラムが閉じてから［再試行］'
+row_read='書き込むとき、ほかのプログラムが `JWC_TEMP.TXT` を読み取りのために開いていた（ウイルス対策ソフトなど）'
+row_write='書き込むとき、ほかのプログラムが `JWC_TEMP.TXT` を書き込みのために開いていたか、独占して開いていた。そのプログラムが閉じてから［再試行］'
+while read -r when how answer row next; do
+  new_case "held-$when-$how-$answer"
+  drive held "$(vt_winpath "$case_dir/JWC_TEMP.TXT")" "$when" "$answer" "$(vt_winpath "$work/box.bmp")" "$how"
+  sees='［再試行］［キャンセル］'
+  if [ "$answer" = cancel ]; then
+    cmp -s "$fixtures/host.txt" "$case_dir/JWC_TEMP.TXT" || fail "the host's own file was not left as it was"
+    if [ "$when" = write ]; then
+      # OK stored the values before the write, which the person then gave up.
+      vt_find_row "$fixtures/typed-runs.txt" defaults &&
+        [ "$(sha256sum <"$case_dir/tree.dat" 2>/dev/null | cut -c1-64)" = "${vt_row[3]:-}" ] ||
+        fail "OK's values were not stored in tree.dat"
     else
-      cmp -s "$fixtures/host.txt" "$case_dir/JWC_TEMP.TXT" || fail "the host's own file was not left as it was"
-      if [ $when = write ]; then
-        # OK stored the values before the write, which the person then gave up.
-        vt_find_row "$fixtures/typed-runs.txt" defaults &&
-          [ "$(sha256sum <"$case_dir/tree.dat" 2>/dev/null | cut -c1-64)" = "${vt_row[3]:-}" ] ||
-          fail "OK's values were not stored in tree.dat"
-      else
-        expect_no_settings
-      fi
+      expect_no_settings
     fi
-    expect_no_temp
-    keep_box_shot "held-$when-$answer"
-    end_case
-  done
-done
+    finds='ホストが書いたまま'
+  else
+    expect_run defaults
+    finds='作図結果全体'
+    [ "$when" = start ] && finds='そのあとの OK やキャンセルのとおり'
+    [ "$answer" = none ] && sees='なし'
+  fi
+  expect_row "$finds" "$sees" "${!row}" ${next:+"$next"}
+  expect_no_temp
+  shot=held-$when-$answer
+  [ "$how" = exclusive ] || shot=held-$when-$how-$answer
+  keep_box_shot "$shot"
+  end_case
+done <<'CASES'
+start exclusive retry row_start
+start exclusive cancel row_start 1
+write exclusive retry row_write
+write exclusive cancel row_write 1
+write writing retry row_write
+write writing cancel row_write 1
+write reading none row_read
+CASES
 # Held through two Retries that fail again, then Cancel, by keys alone.
 new_case held-write-keys
 drive held-keys "$(vt_winpath "$case_dir/JWC_TEMP.TXT")" "$(vt_winpath "$work/box.bmp")"

@@ -5,7 +5,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/packages.sh"
 
 vt_need_wine() {
-  vt_need_packages wine wine64 xvfb x11-apps imagemagick fonts-ipafont-gothic \
+  vt_need_packages wine wine64 xvfb x11-apps imagemagick fonts-ipafont-gothic e2fsprogs \
     binutils-mingw-w64-x86-64 x11-utils xdotool locales || return 1
   VT_WINE=$(command -v wine-stable || command -v wine)
   VT_WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
