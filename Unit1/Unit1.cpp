@@ -261,13 +261,7 @@ void TForm1::ShowSteps() {
   FBaseDir = Toolkit::Application().ExeName().parent_path();
   FExchange = FBaseDir / kExchangeFile;
   for (;;) {
-    JwwGaibu::TJwwLoadResult read = JwwGaibu::ReadJwwFile(FExchange);
-    std::error_code ec;
-    // Whatever stands at the name and is no file is told as such, however the reader
-    // reported it.
-    if (read == JwwGaibu::TJwwLoadResult::NoFile && std::filesystem::exists(FExchange, ec)) {
-      read = JwwGaibu::TJwwLoadResult::NotAFile;
-    }
+    const JwwGaibu::TJwwLoadResult read = JwwGaibu::ReadJwwFile(FExchange);
     const Unit1::TEnding& ending = Unit1::EndingOf(Unit1::TStage::Read, Unit1::R(read));
     if (ending.Next == TNext::GoesOn) break;
     if (ending.Next == TNext::AsksRetry &&

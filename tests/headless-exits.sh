@@ -85,17 +85,17 @@ verdict "a folder at the exchange file's name: nothing read or written" $([ $sta
   grep -q 'ファイルではないもの' "$work/err" && [ -d "$d/JWC_TEMP.TXT" ] &&
   [ -z "$(ls -A "$d/JWC_TEMP.TXT")" ] && [ "$(ls -A "$d")" = JWC_TEMP.TXT ] && echo 1 || echo 0)
 
-if [ $wine -eq 0 ]; then
-  # A pipe at the name: one message that says so, nothing read or written, the pipe
-  # left. (Under Wine the pipe opens as a file; the file layer tells it apart.)
-  d="$work/pipe-at-the-name"
-  mkdir -p "$d"
-  mkfifo "$d/JWC_TEMP.TXT"
-  run "$d"
-  verdict "a pipe at the exchange file's name: one message" $([ $status -eq 8 ] &&
-    [ "$(grep -c '^tree_headless: ' "$work/err")" -eq 1 ] && grep -q 'パイプ' "$work/err" &&
-    [ -p "$d/JWC_TEMP.TXT" ] && [ "$(ls -A "$d")" = JWC_TEMP.TXT ] && echo 1 || echo 0)
+# A pipe at the name: one message that says so, nothing read or written, the pipe
+# left. (Under Wine the pipe opens as a file; the file layer tells it apart.)
+d="$work/pipe-at-the-name"
+mkdir -p "$d"
+mkfifo "$d/JWC_TEMP.TXT"
+run "$d"
+verdict "a pipe at the exchange file's name: one message" $([ $status -eq 8 ] &&
+  [ "$(grep -c '^tree_headless: ' "$work/err")" -eq 1 ] && grep -q 'パイプ' "$work/err" &&
+  [ -p "$d/JWC_TEMP.TXT" ] && [ "$(ls -A "$d")" = JWC_TEMP.TXT ] && echo 1 || echo 0)
 
+if [ $wine -eq 0 ]; then
   d="$work/full-drive"
   host "$d"
   # SIGXFSZ at its default: the program ignores it itself, so the limit is a full
