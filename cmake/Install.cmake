@@ -34,6 +34,19 @@ install(TARGETS MyFunc JwwGaibu EXPORT JwwGaibuTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
 install(EXPORT JwwGaibuTargets NAMESPACE JwwGaibu:: DESTINATION ${vt_package_dir})
+
+# The C interface, its own target JwwGaibu::jwwgaibu: the shared library (the DLL in
+# bin/, its import library and .def in lib/ for Windows), and jwwgaibu.h, which a C
+# program includes as "jwwgaibu.h".
+install(TARGETS jwwgaibu EXPORT JwwGaibuCTargets
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Unspecified
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/capi/jwwgaibu.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(WIN32)
+  install(FILES ${PROJECT_BINARY_DIR}/capi/jwwgaibu.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+install(EXPORT JwwGaibuCTargets NAMESPACE JwwGaibu:: DESTINATION ${vt_package_dir})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/JwwGaibuConfig.cmake.in
   ${PROJECT_BINARY_DIR}/JwwGaibuConfig.cmake INSTALL_DESTINATION ${vt_package_dir})
 # The module's names and records are its interface: a new major version may change them.
