@@ -22,6 +22,7 @@ from __future__ import annotations
 
 import array
 import ctypes
+import mmap
 import os
 import sys
 from typing import Any, Dict, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Type
@@ -265,15 +266,26 @@ Picked = _tuple_type(CPicked)
 TextType = _tuple_type(CTextType)
 
 
+def _fresh(size: int) -> Any:
+    """Writable memory of size bytes. A large copy into fresh pages costs mostly the
+    faults that make each page: an anonymous map made whole in one call where the
+    system can (MAP_POPULATE) takes half the time of faulting it page by page."""
+    populate = getattr(mmap, "MAP_POPULATE", 0)
+    if size >= 1 << 20 and populate:
+        return mmap.mmap(-1, size, flags=mmap.MAP_PRIVATE | mmap.MAP_ANONYMOUS | populate)
+    return bytearray(size)
+
+
 class Records(Sequence[Any]):
-    """A copy of one kind's records: one buffer of the C records (.buffer, a bytearray;
-    .view, a memoryview), each a named tuple only when asked for (records[i])."""
+    """A copy of one kind's records: one buffer of the C records (.buffer, a bytearray
+    or an anonymous mmap; .view, a memoryview), each a named tuple only when asked for
+    (records[i])."""
 
     def __init__(self, kind: int, count: int) -> None:
         self.kind = kind
         self.struct = C_RECORDS[kind]
         self.size = ctypes.sizeof(self.struct)
-        self.buffer = bytearray(count * self.size)
+        self.buffer = _fresh(count * self.size)
         self._array = (self.struct * count).from_buffer(self.buffer)
 
     def __len__(self) -> int:
