@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The C# file and its example as a C# author uses them: compiled with mcs, run with mono
+# against the shared library (which checks the structs' layout and the calling
+# convention), its output and the file it wrote back held against the expected ones.
+#   csharp.sh SOURCE-DIR LIBRARY-DIR WORK-DIR
+set -euo pipefail
+src=$1 lib=$2 work=$3
+rm -rf "$work" && mkdir -p "$work"
+mcs -langversion:7 -warnaserror -out:"$work/Count.exe" "$src/csharp/JwwGaibu.cs" "$src/csharp/example/Count.cs"
+(cd "$work" && LD_LIBRARY_PATH=$lib mono Count.exe "$src/docs/sample-host-file.txt" out.txt >said.txt)
+cmp "$src/csharp/example/expected/count-sample.txt" "$work/said.txt" ||
+  { diff "$src/csharp/example/expected/count-sample.txt" "$work/said.txt"; exit 1; }
+# What it wrote reads back to the same file again (the C example's run does the same).
+(cd "$work" && LD_LIBRARY_PATH=$lib mono Count.exe out.txt again.txt >/dev/null)
+cmp "$work/out.txt" "$work/again.txt"
+echo "C# example: ok"
