@@ -47,6 +47,13 @@ if(WIN32)
   install(FILES ${PROJECT_BINARY_DIR}/capi/jwwgaibu.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 install(EXPORT JwwGaibuCTargets NAMESPACE JwwGaibu:: DESTINATION ${vt_package_dir})
+# The C# declarations and wrapper, which a C# or VB.NET project adds as a source file.
+install(FILES ${PROJECT_SOURCE_DIR}/csharp/JwwGaibu.cs DESTINATION ${CMAKE_INSTALL_DATADIR}/JwwGaibu)
+# The pages a tool author reads, with the sample host file they refer to.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/library.md ${PROJECT_SOURCE_DIR}/docs/exchange-file.md
+              ${PROJECT_SOURCE_DIR}/docs/reference.md ${PROJECT_SOURCE_DIR}/docs/other-languages.md
+              ${PROJECT_SOURCE_DIR}/docs/sample-host-file.txt
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/JwwGaibu)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/JwwGaibuConfig.cmake.in
   ${PROJECT_BINARY_DIR}/JwwGaibuConfig.cmake INSTALL_DESTINATION ${vt_package_dir})
 # The module's names and records are its interface: a new major version may change them.

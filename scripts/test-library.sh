@@ -46,7 +46,7 @@ install_package() {
   # files: nothing of the program.
   local extra
   extra=$(cd "$prefix" && find . -type f | grep -Ev \
-    '^\./include/(MyFunc|JwwGaibu)/[A-Za-z0-9]+\.h$|^\./lib/lib(MyFunc|JwwGaibu)\.a$|^\./include/jwwgaibu\.h$|^\./lib/libjwwgaibu\.(so(\.1(\.[0-9]+\.[0-9]+)?)?|dll\.a)$|^\./lib/jwwgaibu\.def$|^\./bin/jwwgaibu\.dll$|^\./(lib|bin)/jwwgaibu\.py$|^\./lib/cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake$|^\./share/JwwGaibu/mingw-(common|x86_64|i686)\.cmake$|^\./share/JwwGaibu/sample-host-file\.txt$|^\./bin/jwwcheck(\.exe)?$')
+    '^\./include/(MyFunc|JwwGaibu)/[A-Za-z0-9]+\.h$|^\./lib/lib(MyFunc|JwwGaibu)\.a$|^\./include/jwwgaibu\.h$|^\./lib/libjwwgaibu\.(so(\.1(\.[0-9]+\.[0-9]+)?)?|dll\.a)$|^\./lib/jwwgaibu\.def$|^\./bin/jwwgaibu\.dll$|^\./(lib|bin)/jwwgaibu\.py$|^\./share/JwwGaibu/JwwGaibu\.cs$|^\./share/doc/JwwGaibu/(library|exchange-file|reference|other-languages)\.md$|^\./share/doc/JwwGaibu/sample-host-file\.txt$|^\./lib/cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake$|^\./share/JwwGaibu/mingw-(common|x86_64|i686)\.cmake$|^\./share/JwwGaibu/sample-host-file\.txt$|^\./bin/jwwcheck(\.exe)?$')
   [ -z "$extra" ] || { echo "installed beyond the package: $extra"; return 1; }
   [ -f "$prefix/include/JwwGaibu/JwwGaibu.h" ] && [ -f "$prefix/lib/libJwwGaibu.a" ] || return 1
   cmp -s docs/sample-host-file.txt "$prefix/share/JwwGaibu/sample-host-file.txt" ||
@@ -258,6 +258,7 @@ native() {
   run_writers native "$work/native-move/move" "$work/native-label/label"
   check_checker native "$prefix/bin/jwwcheck" same_path
   c_interface native "$prefix" gcc
+  other_languages "$prefix"
   if get_started native; then
     printf 'lg2\r\nlyA\r\nlc5\r\nlt2\r\nlw1\r\n100.5 -20 300 0\r\n' >"$work/get-started/line-expected.txt"
     check_get_started native "$work/get-started/build/hello/hello" "$work/get-started/build/line/line"
@@ -349,6 +350,35 @@ windows() {
     check_checker "windows x86" "$prefix/bin/jwwcheck.exe" vt_winpath "$VT_WINE"
     c_interface windows-x86 "$prefix" i686-w64-mingw32-gcc "$VT_WINE"
   fi
+}
+
+# other_languages PREFIX: the page "From other languages" followed as its reader does,
+# from the installed package: its files written into a fresh folder, its sh blocks run
+# there in order with `prefix` set, and what they print held against its text blocks.
+other_languages() {
+  local prefix=$VT_ROOT/$1 dir=$work/other-languages
+  rm -rf "$dir" && mkdir -p "$dir" || return 1
+  python3 - "$dir" <<'EOF' || return 1
+import pathlib, re, sys
+page = open("docs/other-languages.md", encoding="utf-8").read()
+folder = pathlib.Path(sys.argv[1])
+script, expected = [], []
+for lang, info, body in re.findall(r"^```(\w+) ?([^\n]*)\n(.*?)^```$", page, re.M | re.S):
+    if info.startswith("file="):
+        (folder / info[len("file="):]).write_text(body, encoding="utf-8")
+    elif lang == "sh":
+        script.append(body)
+    elif lang == "text":
+        expected.append(body)
+    else:
+        sys.exit("a block the test does not run: " + lang)
+(folder / "page.sh").write_text("".join(script), encoding="utf-8")
+(folder / "expected.txt").write_text("".join(expected), encoding="utf-8")
+EOF
+  # Debian's python3, whatever stands before it on PATH.
+  (cd "$dir" && PATH=/usr/bin:$PATH prefix=$prefix bash -euo pipefail page.sh) >"$dir/said.txt" 2>"$dir/err.txt" ||
+    { cat "$dir/err.txt"; fail "the page From other languages: its commands failed"; return; }
+  check_same "the page From other languages" "$dir/expected.txt" "$dir/said.txt"
 }
 
 # c_interface TAG PREFIX GCC [RUNNER...]: the C interface as a C author gets it from the
