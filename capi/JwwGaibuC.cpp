@@ -491,8 +491,10 @@ int JWW_CALL jww_out_count(int32_t* count) {
 // ---- Emitters ------------------------------------------------------------------------
 
 int JWW_CALL jww_reset_out_attr(void) {
-  ResetOutAttr();
-  return JWW_OK;
+  return Guard([]() -> int {
+    ResetOutAttr();  // sets the current font, a string
+    return JWW_OK;
+  });
 }
 
 #define JWW_C_ATTR(call, ...) \

@@ -89,6 +89,7 @@ def test_one_drawing_per_process(tmp_path):
     with pytest.raises(j.StaleDrawing):
         first.count(j.LINE)
     assert second.count(j.LINE) == 0
+    assert len(second.records(j.LINE)) == 0 and len(second.records(j.LINE).column("X1")) == 0
     assert lines[0].X2 == 10000  # records copied out stay
     second.out_line(0, 0, 1, 0)
     second.load(SAMPLE)  # a load empties the output buffer too
