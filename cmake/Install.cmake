@@ -43,7 +43,7 @@ install(TARGETS jwwgaibu EXPORT JwwGaibuCTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Unspecified
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/capi/jwwgaibu.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-if(WIN32)
+if(MINGW)  # MSVC's own build makes its import library itself
   install(FILES ${PROJECT_BINARY_DIR}/capi/jwwgaibu.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 install(EXPORT JwwGaibuCTargets NAMESPACE JwwGaibu:: DESTINATION ${vt_package_dir})
