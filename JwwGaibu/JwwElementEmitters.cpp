@@ -13,6 +13,7 @@
 #include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/JwwTokens.h"
 #include "JwwGaibu/internal/JwwOutState.h"
+#include "JwwGaibu/internal/JwwSolids.h"
 #include "JwwGaibu/internal/JwwTextBytes.h"
 #include "MyFunc/MyFunc.h"
 
@@ -259,7 +260,8 @@ void OutHead(const TJwwEntHead& h, bool withLc) {
   OutLayer(h.Ly);
   if (withLc) OutPenColor(h.Lc, omAsIs);
   OutLineType(h.Lt, omAsIs);
-  OutLineWidth(h.Lw);
+  // A width outside the host's range is 0, never OutLineWidth's -1 for the first-seen one.
+  OutLineWidth(h.Lw >= 0 && h.Lw <= 30000 ? h.Lw : 0);
 }
 
 // The z marks go right before their element: any element ends them.
@@ -374,6 +376,26 @@ std::array<double, 4> Nums(const TJwwEntText& e) {
   return {e.Num1, e.Num2, e.Num3, e.Num4};
 }
 
+// A shape of three corners whose first two or last two coincide: a line of three reads
+// back as two, so one of its corners is given twice in a line of four, which reads back
+// as the three.
+TLine Solid3Line(const TJwwEntSolid3& e) {
+  const std::array q{e.X1, e.Y1, e.X2, e.Y2, e.X3, e.Y3};
+  const auto readsAsItself = [](const double(&xy)[8], std::int32_t count) {
+    std::int8_t c[4];
+    return JwwSlCorners(xy, count, c) == 3 && c[0] == 0 && c[1] == 1 && c[2] == 2;
+  };
+  double xy[8] = {q[0], q[1], q[2], q[3], q[4], q[5], 0, 0};
+  if (readsAsItself(xy, 3)) return NumsLine("sl", q);
+  for (std::size_t again = 0; again < 3; ++again) {
+    xy[6] = q[2 * again];
+    xy[7] = q[2 * again + 1];
+    if (readsAsItself(xy, 4))
+      return NumsLine("sl", std::array{q[0], q[1], q[2], q[3], q[4], q[5], xy[6], xy[7]});
+  }
+  return NumsLine("sl", q);  // no line reads back as these corners
+}
+
 }  // namespace
 
 TJwwOutResult OutEnt(const TJwwEntLine& e) {
@@ -432,7 +454,7 @@ TJwwOutResult OutEnt(const TJwwEntSolid2& e) {
 }
 
 TJwwOutResult OutEnt(const TJwwEntSolid3& e) {
-  return OutShape(NumsLine("sl", std::array{e.X1, e.Y1, e.X2, e.Y2, e.X3, e.Y3}), e);
+  return OutShape(Solid3Line(e), e);
 }
 
 TJwwOutResult OutEnt(const TJwwEntSolid4& e) {

@@ -12,6 +12,7 @@
 #include "JwwGaibu/JwwKeyTable.h"
 #include "JwwGaibu/JwwModelStore.h"
 #include "JwwGaibu/JwwTokens.h"
+#include "JwwGaibu/internal/JwwSolids.h"
 #include "MyFunc/MyFunc.h"
 
 namespace JwwGaibu {
@@ -306,12 +307,10 @@ constexpr TSlTable MakeSlTable(const TSlStep (&steps)[N]) {
   return r;
 }
 
-template <const auto& Steps, std::size_t CornerCount>
-void Classify(const TJwwTokens& t) {
+// The corners that the classification of `Steps` stores of p.
+template <const auto& Steps>
+const std::int8_t (&CornersOf(const TCorner (&p)[4]))[4] {
   static constexpr TSlTable kTable = MakeSlTable(Steps);
-  TCorner p[4]{};
-  for (std::size_t i = 0; i < CornerCount; ++i)
-    p[i] = {JwwReal(t, 2 * i + 1), JwwReal(t, 2 * i + 2)};
   unsigned mask = 0;
   for (int a = 0; a < 4; ++a) {
     for (int b = a + 1; b < 4; ++b) {
@@ -321,7 +320,15 @@ void Classify(const TJwwTokens& t) {
         mask |= bit;
     }
   }
-  StoreSolid(p, Steps[kTable.StepOf[mask]].Corners);
+  return Steps[kTable.StepOf[mask]].Corners;
+}
+
+template <const auto& Steps, std::size_t CornerCount>
+void Classify(const TJwwTokens& t) {
+  TCorner p[4]{};
+  for (std::size_t i = 0; i < CornerCount; ++i)
+    p[i] = {JwwReal(t, 2 * i + 1), JwwReal(t, 2 * i + 2)};
+  StoreSolid(p, CornersOf<Steps>(p));
 }
 
 // A five-token line names two corners and stores them without comparing.
@@ -414,6 +421,19 @@ constexpr bool BareLineRowTakesNumberLines() {
 static_assert(BareLineRowTakesNumberLines());
 
 }  // namespace
+
+std::int32_t JwwSlCorners(const double (&xy)[8], std::int32_t count, std::int8_t (&corners)[4]) {
+  const TCorner p[4] = {{xy[0], xy[1]}, {xy[2], xy[3]}, {xy[4], xy[5]}, {xy[6], xy[7]}};
+  const std::int8_t(&c)[4] = count == 2   ? kSl2Step[0].Corners
+                             : count == 3 ? CornersOf<kSl3Steps>(p)
+                                          : CornersOf<kSl4Steps>(p);
+  std::int32_t n = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    corners[i] = c[i];
+    if (c[i] != kNone) ++n;
+  }
+  return n;
+}
 
 void ParseJwwBareLine(const double (&xy)[4]) {
   StoreLine(xy);

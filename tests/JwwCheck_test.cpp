@@ -56,6 +56,13 @@ TEST(JwwCheckTest, EachBadLineGivesItsMessage) {
       {"0 0 1.234567890123456 1\r\n",
        {"1: value 3 \"1.234567890123456\" has 16 significant digits: the host keeps 15"}},
       {"0 0 1000000000000000 1\r\n", {}},  // one significant digit
+      {"5. .5 -1.5E-7 +3e+2\r\n", {}},
+      {"pt 0 0 0 1 $ff\r\npt 0 0 0 1 0x1F\r\npt 0 0 0 1 -2147483648\r\n", {}},
+      {"0 0 . 1\r\n", {"1: value 3 \".\" is not a number: reads as 0"}},
+      {"0 0 1e 1\r\n", {"1: value 3 \"1e\" is not a number: reads as 0"}},
+      {"0 0 E5 1\r\n", {"1: value 3 \"E5\" is not a number: reads as 0"}},
+      {"pt 0 0 0 1 $\r\n", {"1: value 5 \"$\" is not an integer: reads as 0"}},
+      {"pt 0 0 0 1 $100000000\r\n", {"1: value 5 \"$100000000\" is not an integer: reads as 0"}},
       {"pt 0 0 0 1 2.5\r\n", {"1: value 5 \"2.5\" is not an integer: reads as 0"}},
       {"sc 1 2 3 4 5 6 7 2147483648\r\n",
        {"1: value 8 \"2147483648\" is not an integer: reads as 0"}},

@@ -345,11 +345,17 @@ TEST_F(JwwElementEmittersTest, OutLineSaysWhetherItWrote) {
 
 // What the commands written for a record carry back: everything but the pick number,
 // a text type's table values, the polyline's number (its membership travels) and a
-// line width outside the host's range. Numbers by their bits.
-std::string Travelling() {
+// line width outside the host's range. Numbers by their bits, or (`asWritten`) as the
+// commands write them, for files whose numbers may have more than 15 digits. One line
+// per element.
+std::string Travelling(bool asWritten = false) {
   std::ostringstream out;
   auto bits = [&](double v) {
-    out << ' ' << std::hex << std::bit_cast<std::uint64_t>(v) << std::dec;
+    if (asWritten) {
+      out << ' ' << MyFunc::FloatText(v);
+    } else {
+      out << ' ' << std::hex << std::bit_cast<std::uint64_t>(v) << std::dec;
+    }
   };
   auto head = [&](const TJwwEntHead& h, bool lc) {
     out << ' ' << h.Lg << ' ' << h.Ly << ' ' << (lc ? h.Lc : -1) << ' ' << h.Lt << ' '
@@ -422,41 +428,77 @@ std::string Travelling() {
   return out.str();
 }
 
-// Writes every element of the model back, in file order; the refused ones are counted.
-std::string WriteBack(const fs::path& file, int& refused) {
+// Writes every element of the model back, in file order. The positions in EntOrder of
+// those refused are kept, and of those written changed (a text cut to fit, a font kept)
+// the positions they take in what is written.
+struct TWritten {
+  std::vector<std::size_t> Refused, ChangedAt, ChangedIn;
+};
+
+std::string WriteBack(const fs::path& file, TWritten& w) {
   ResetOutAttr();
-  refused = 0;
+  w = {};
+  std::size_t i = 0;
   for (const TJwwEntRef ref : EntOrder) {
     const TJwwOutResult r = OutEntRef(ref);
-    if (r != TJwwOutResult::Written) ++refused;
+    if (r == TJwwOutResult::TextCut || r == TJwwOutResult::FontKept) {
+      w.ChangedAt.push_back(i);
+      w.ChangedIn.push_back(i - w.Refused.size());
+    } else if (r != TJwwOutResult::Written) {
+      w.Refused.push_back(i);
+    }
+    ++i;
   }
   EXPECT_EQ(WriteJwwFile(file), TJwwSaveResult::Saved);
   return TestFiles::ReadBytes(file);
 }
 
+// The lines of `text` but those at `drop`, which is in order.
+std::string Without(const std::string& text, const std::vector<std::size_t>& drop) {
+  std::istringstream in(text);
+  std::string out, line;
+  std::size_t i = 0, next = 0;
+  for (; std::getline(in, line); ++i) {
+    if (next < drop.size() && drop[next] == i) {
+      ++next;
+      continue;
+    }
+    out += line + '\n';
+  }
+  return out;
+}
+
 struct RoundTrip {
   std::string Before, After, FirstOut, SecondOut;
-  int Refused = 0;
+  TWritten Written;
 };
 
-RoundTrip RunRoundTrip(const fs::path& input, const fs::path& dir) {
+// A read, written back, read again as B, and B written back again; Before and After
+// leave out the elements refused and those changed on the way.
+RoundTrip RunRoundTrip(const fs::path& input, const fs::path& dir, bool asWritten = false) {
   RoundTrip t;
   ResetJwwData();
   EXPECT_EQ(ReadJwwFile(input), TJwwLoadResult::Loaded) << input;
-  t.Before = Travelling();
-  t.FirstOut = WriteBack(dir / "a.txt", t.Refused);
+  const std::string before = Travelling(asWritten);
+  t.FirstOut = WriteBack(dir / "a.txt", t.Written);
+  std::vector<std::size_t> left = t.Written.Refused;
+  left.insert(left.end(), t.Written.ChangedAt.begin(), t.Written.ChangedAt.end());
+  std::sort(left.begin(), left.end());
+  t.Before = Without(before, left);
   ResetJwwData();
   EXPECT_EQ(ReadJwwFile(dir / "a.txt"), TJwwLoadResult::Loaded);
-  t.After = Travelling();
-  int again = 0;
+  t.After = Without(Travelling(asWritten), t.Written.ChangedIn);
+  TWritten again;
   t.SecondOut = WriteBack(dir / "b.txt", again);
-  EXPECT_EQ(again, 0);
+  EXPECT_TRUE(again.Refused.empty());
   FreeJwwData();
   return t;
 }
 
 // Every fixture and every file of the reader's fuzz corpus: read, written back, read
-// again: the same elements in the same order; written again: the same bytes.
+// again: the same elements in the same order, each field as its command wrote it (the
+// corpus holds numbers of more digits than any command keeps), but for the elements
+// refused; written again: the same bytes.
 TEST_F(JwwElementEmittersTest, FilesRoundTrip) {
   const TestFiles::TTempDir dir;
   std::vector<fs::path> files;
@@ -470,10 +512,8 @@ TEST_F(JwwElementEmittersTest, FilesRoundTrip) {
   files.push_back(fs::path(VT_FIXTURE_DIR) / ".." / ".." / "docs" / "sample-host-file.txt");
   ASSERT_GT(files.size(), 10u);
   for (const fs::path& file : files) {
-    const RoundTrip t = RunRoundTrip(file, dir.Path());
-    if (t.Refused == 0) {
-      EXPECT_EQ(t.After, t.Before) << file;
-    }
+    const RoundTrip t = RunRoundTrip(file, dir.Path(), true);
+    EXPECT_EQ(t.After, t.Before) << file;
     EXPECT_EQ(t.SecondOut, t.FirstOut) << file;
   }
 }
@@ -582,7 +622,8 @@ TEST_F(JwwElementEmittersTest, RandomDrawingsRoundTrip) {
     std::ofstream(input, std::ios::binary) << text;
     const RoundTrip t = RunRoundTrip(input, dir.Path());
     ASSERT_GT(std::count(t.Before.begin(), t.Before.end(), '\n'), 50) << file;
-    EXPECT_EQ(t.Refused, 0) << file;
+    EXPECT_TRUE(t.Written.Refused.empty()) << file;
+    EXPECT_TRUE(t.Written.ChangedAt.empty()) << file;
     EXPECT_EQ(t.After, t.Before) << file;
     // What the emitters wrote is clean to the checker of a tool's answer.
     for (const JwwCheck::TFinding& f : JwwCheck::CheckJwwBytes(t.FirstOut))
@@ -696,6 +737,28 @@ TEST(JwwSampleFileTest, FillsEveryList) {
   EXPECT_EQ(EntTexts[EntTexts.Count() - 1].Head.PickNo, 2);
   EXPECT_EQ(JwwTextToUtf8(EntMsgs[0].TextPart.Text), "引出線の注記");
   EXPECT_EQ(EntPoints[0].Head.Lc, 2);
+  FreeJwwData();
+}
+
+}  // namespace
+
+namespace {
+
+// A shape the reader stores with three corners of which two coincide (from a line of
+// four) goes back so that it reads as the same three corners, not as two.
+TEST(JwwShapeWriteBackTest, CoincidingCornersReadBackAsThemselves) {
+  for (const char* line : {"sl 0 0 0 0 1 1 0 0", "sl 0 0 1 1 1 1 0 0", "sl 0 0 1 1 0 0 1 1",
+                           "sl 0 0 1 0 1 1 1 1E-11", "sl 5 5 5 5 6 6"}) {
+    ResetJwwData();
+    ParseJwwLine(line);
+    const std::string before = Travelling();
+    ResetOutAttr();
+    for (const TJwwEntRef ref : EntOrder) EXPECT_EQ(OutEntRef(ref), TJwwOutResult::Written) << line;
+    const std::vector<std::string> lines = Buffered();
+    ResetJwwData();
+    for (const std::string& l : lines) ParseJwwLine(l);
+    EXPECT_EQ(Travelling(), before) << line;
+  }
   FreeJwwData();
 }
 

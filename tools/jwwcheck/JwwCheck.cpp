@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <string_view>
 
@@ -122,19 +121,54 @@ std::string Quoted(std::string_view s) {
 }
 
 // Number text as the reader takes it: anything else reads as 0.
+std::size_t SkipDigits(std::string_view s, std::size_t p, bool hex = false) {
+  while (p < s.size() && (hex ? std::isxdigit(static_cast<unsigned char>(s[p])) != 0
+                              : (s[p] >= '0' && s[p] <= '9')))
+    ++p;
+  return p;
+}
+
+// Leading blanks and a sign: where the number begins.
+std::size_t NumberStart(std::string_view s) {
+  std::size_t p = s.find_first_not_of(' ');
+  if (p == s.npos) return s.size();
+  return p < s.size() && (s[p] == '+' || s[p] == '-') ? p + 1 : p;
+}
+
 bool IsReal(std::string_view s) {
-  static const std::regex kReal(R"( *[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?)");
-  return std::regex_match(s.begin(), s.end(), kReal);
+  std::size_t p = NumberStart(s);
+  const std::size_t intEnd = SkipDigits(s, p);
+  std::size_t digits = intEnd - p;
+  p = intEnd;
+  if (p < s.size() && s[p] == '.') {
+    const std::size_t fracEnd = SkipDigits(s, p + 1);
+    digits += fracEnd - p - 1;
+    p = fracEnd;
+  }
+  if (digits == 0) return false;
+  if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+    ++p;
+    if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
+    const std::size_t expEnd = SkipDigits(s, p);
+    if (expEnd == p) return false;
+    p = expEnd;
+  }
+  return p == s.size();
 }
 
 bool IsInteger(std::string_view s) {
-  static const std::regex kInt(R"( *[+-]?(\d+|(\$|x|X|0x|0X)[0-9A-Fa-f]+))");
-  if (!std::regex_match(s.begin(), s.end(), kInt)) return false;
+  std::size_t p = NumberStart(s);
+  const std::string_view rest = s.substr(p);
+  const std::size_t prefix =
+      rest.starts_with("0x") || rest.starts_with("0X")                          ? 2
+      : rest.starts_with("$") || rest.starts_with("x") || rest.starts_with("X") ? 1
+                                                                                : 0;
+  p += prefix;
+  const std::size_t end = SkipDigits(s, p, prefix != 0);
+  if (end == p || end != s.size()) return false;
   if (MyFunc::TextToInt(s) != 0) return true;
   // 0 from digits that are not all zero: out of the 32-bit range.
-  const std::size_t prefix = s.find_first_of("$xX");
-  const std::string_view digits = prefix == s.npos ? s : s.substr(prefix + 1);
-  return digits.find_first_of("123456789ABCDEFabcdef") == digits.npos;
+  return s.substr(p).find_first_not_of('0') == std::string_view::npos;
 }
 
 // Significant digits of a real's mantissa.
