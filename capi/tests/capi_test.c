@@ -9,6 +9,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "jwwgaibu.h"
 
 /* The layout that the bindings of other languages repeat: the same on every target. */
@@ -381,6 +385,36 @@ static void writes_and_saves(const char* work) {
   EXPECT(n == 0);
 }
 
+/* A path with Japanese characters, as UTF-8 and (on Windows) as UTF-16: the file is
+ * written back by a save to it and read again. */
+static void unicode_paths(const char* work, const char* sample) {
+  char path[1024];
+  int32_t n = 0;
+  snprintf(path, sizeof path, "%s/\xe5\x9b\xb3\xe9\x9d\xa2 plan.txt", work); /* 図面 plan.txt */
+  EXPECT_RC(jww_load(sample), JWW_OK);
+  EXPECT_RC(jww_out_stored(JWW_LINE, 0), JWW_OK);
+  EXPECT_RC(jww_save(path), JWW_OK);
+  EXPECT_RC(jww_load(path), JWW_OK);
+  EXPECT_RC(jww_count(JWW_LINE, &n), JWW_OK);
+  EXPECT(n == 1);
+#ifdef _WIN32
+  {
+    wchar_t wide[1024];
+    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, 1024);
+    EXPECT(units > 0);
+    EXPECT_RC(jww_load_w(wide), JWW_OK);
+    EXPECT_RC(jww_count(JWW_LINE, &n), JWW_OK);
+    EXPECT(n == 1);
+    EXPECT_RC(jww_out_point(1, 2), JWW_OK);
+    EXPECT_RC(jww_save_w(wide), JWW_OK);
+    EXPECT_RC(jww_load(path), JWW_OK);
+    EXPECT_RC(jww_count(JWW_POINT, &n), JWW_OK);
+    EXPECT(n == 1);
+    EXPECT_RC(jww_save_w(NULL), JWW_NULL_POINTER);
+  }
+#endif
+}
+
 static void exchange_path(void) {
   char buf[2048];
   size_t len = 0;
@@ -407,6 +441,7 @@ int main(int argc, char** argv) {
   reads_the_sample(argv[1]);
   bad_arguments();
   writes_and_saves(argv[2]);
+  unicode_paths(argv[2], argv[1]);
   exchange_path();
   printf("%s: %d failed\n", failures ? "FAILED" : "passed", failures);
   return failures ? 1 : 0;
