@@ -19,83 +19,92 @@ using namespace JwwGaibu;
 
 namespace {
 
-// ---- Records: the module's into the C structs ----------------------------------------
+// ---- Records: the module's and the C structs, both ways --------------------------------
 
-JwwHead ToC(const TJwwEntHead& h) {
-  return {h.PickNo, h.Lg, h.Ly, h.Lc, h.Lt, h.Lw, h.ZFlags, 0};
+// The fields a record and its C struct share by name, beside the head.
+#define JWW_C_HEAD_FIELDS(F) F(PickNo) F(Lg) F(Ly) F(Lc) F(Lt) F(Lw) F(ZFlags)
+#define JWW_C_LINE_FIELDS(F) F(PlNo) F(X1) F(Y1) F(X2) F(Y2)
+#define JWW_C_NUMS2(F) F(Num1) F(Num2)
+#define JWW_C_NUMS3(F) JWW_C_NUMS2(F) F(Num3)
+#define JWW_C_NUMS4(F) JWW_C_NUMS3(F) F(Num4)
+#define JWW_C_NUMS7(F) JWW_C_NUMS4(F) F(Num5) F(Num6) F(Num7)
+#define JWW_C_NUMS8(F) JWW_C_NUMS7(F) F(Num8)
+#define JWW_C_TEXT_FIELDS(F) \
+  F(TextKind) F(TextColor) F(TypeNo) F(Width) F(Height) F(Spacing) JWW_C_NUMS4(F)
+#define JWW_C_POINT_EX_FIELDS(F) JWW_C_NUMS4(F) F(Int5)
+#define JWW_C_SOLID2_FIELDS(F) F(Color) F(X1) F(Y1) F(X2) F(Y2)
+#define JWW_C_SOLID3_FIELDS(F) JWW_C_SOLID2_FIELDS(F) F(X3) F(Y3)
+#define JWW_C_SOLID4_FIELDS(F) JWW_C_SOLID3_FIELDS(F) F(X4) F(Y4)
+#define JWW_C_SC_FIELDS(F) F(Color) JWW_C_NUMS7(F) F(Int8)
+#define JWW_C_SO_FIELDS(F) F(Color) JWW_C_NUMS8(F)
+
+// Each record: its C struct and its fields. X(record, C struct, fields).
+#define JWW_C_RECORDS(X)                               \
+  X(TJwwEntLine, JwwLine, JWW_C_LINE_FIELDS)           \
+  X(TJwwEntCircle, JwwCircle, JWW_C_NUMS3)             \
+  X(TJwwEntArc, JwwArc, JWW_C_NUMS7)                   \
+  X(TJwwEntText, JwwText, JWW_C_TEXT_FIELDS)           \
+  X(TJwwEntPoint, JwwPoint, JWW_C_NUMS2)               \
+  X(TJwwEntPointEx, JwwPointEx, JWW_C_POINT_EX_FIELDS) \
+  X(TJwwEntBlk, JwwBlock, JWW_C_NUMS2)                 \
+  X(TJwwEntSolid2, JwwSolid2, JWW_C_SOLID2_FIELDS)     \
+  X(TJwwEntSolid3, JwwSolid3, JWW_C_SOLID3_FIELDS)     \
+  X(TJwwEntSolid4, JwwSolid4, JWW_C_SOLID4_FIELDS)     \
+  X(TJwwEntSc, JwwSc, JWW_C_SC_FIELDS)                 \
+  X(TJwwEntSe, JwwSe, JWW_C_SC_FIELDS)                 \
+  X(TJwwEntSo, JwwSo, JWW_C_SO_FIELDS)                 \
+  X(TJwwEntSg, JwwSg, JWW_C_SO_FIELDS)
+
+#define JWW_C_TO(field) c.field = e.field;
+#define JWW_C_FROM(field) e.field = c.field;
+
+void ToC(const TJwwEntHead& e, JwwHead& c) {
+  JWW_C_HEAD_FIELDS(JWW_C_TO)
 }
+void FromC(const JwwHead& c, TJwwEntHead& e){JWW_C_HEAD_FIELDS(JWW_C_FROM)}
+
+// The texts' lengths in the file's bytes; a block name may pass 2 GB, the count not.
+std::int32_t Length(const std::string& s) {
+  return s.size() > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(s.size());
+}
+void Lengths(const TJwwEntText& e, JwwText& c) {
+  c.FontLength = Length(e.Font);
+  c.TextLength = Length(e.Text);
+}
+void Lengths(const TJwwEntBlk& e, JwwBlock& c) {
+  c.NameLength = Length(e.Name);
+}
+void Lengths(const auto&, auto&) {}
+
+#define JWW_C_CONVERT(record, cstruct, FIELDS) \
+  cstruct ToC(const record& e) {               \
+    cstruct c{};                               \
+    ToC(e.Head, c.Head);                       \
+    FIELDS(JWW_C_TO)                           \
+    Lengths(e, c);                             \
+    return c;                                  \
+  }                                            \
+  void FromC(const cstruct& c, record& e) {    \
+    FromC(c.Head, e.Head);                     \
+    FIELDS(JWW_C_FROM)                         \
+  }
+JWW_C_RECORDS(JWW_C_CONVERT)
+#undef JWW_C_CONVERT
+
 JwwRef ToC(const TJwwEntRef& r) {
   return {r.Kind, r.Index};
 }
-JwwLine ToC(const TJwwEntLine& e) {
-  return {ToC(e.Head), e.PlNo, 0, e.X1, e.Y1, e.X2, e.Y2};
-}
-JwwCircle ToC(const TJwwEntCircle& e) {
-  return {ToC(e.Head), e.Num1, e.Num2, e.Num3};
-}
-JwwArc ToC(const TJwwEntArc& e) {
-  return {ToC(e.Head), e.Num1, e.Num2, e.Num3, e.Num4, e.Num5, e.Num6, e.Num7};
-}
-JwwText ToC(const TJwwEntText& e) {
-  // Font and Text hold at most 255 bytes.
-  return {ToC(e.Head),
-          e.TextKind,
-          e.TextColor,
-          e.TypeNo,
-          static_cast<std::int32_t>(e.Font.size()),
-          static_cast<std::int32_t>(e.Text.size()),
-          0,
-          e.Width,
-          e.Height,
-          e.Spacing,
-          e.Num1,
-          e.Num2,
-          e.Num3,
-          e.Num4};
-}
-JwwPoint ToC(const TJwwEntPoint& e) {
-  return {ToC(e.Head), e.Num1, e.Num2};
-}
-JwwPointEx ToC(const TJwwEntPointEx& e) {
-  return {ToC(e.Head), e.Num1, e.Num2, e.Num3, e.Num4, e.Int5, 0};
-}
 JwwLineText ToC(const TJwwEntMsg& e) {
-  return {ToC(e.Head), ToC(e.LinePart), ToC(e.TextPart)};
+  JwwLineText c{};
+  ToC(e.Head, c.Head);
+  c.LinePart = ToC(e.LinePart);
+  c.TextPart = ToC(e.TextPart);
+  return c;
 }
-JwwBlock ToC(const TJwwEntBlk& e) {
-  // A block name has any length; past 2 GB the count says as much as it can.
-  const std::size_t n = e.Name.size();
-  return {ToC(e.Head), e.Num1, e.Num2, n > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(n), 0};
-}
-JwwSolid2 ToC(const TJwwEntSolid2& e) {
-  return {ToC(e.Head), e.Color, 0, e.X1, e.Y1, e.X2, e.Y2};
-}
-JwwSolid3 ToC(const TJwwEntSolid3& e) {
-  return {ToC(e.Head), e.Color, 0, e.X1, e.Y1, e.X2, e.Y2, e.X3, e.Y3};
-}
-JwwSolid4 ToC(const TJwwEntSolid4& e) {
-  return {ToC(e.Head), e.Color, 0, e.X1, e.Y1, e.X2, e.Y2, e.X3, e.Y3, e.X4, e.Y4};
-}
-template <class E>  // sc and se
-JwwSc ScToC(const E& e) {
-  return {ToC(e.Head), e.Color, 0,      e.Num1, e.Num2, e.Num3,
-          e.Num4,      e.Num5,  e.Num6, e.Num7, e.Int8, 0};
-}
-JwwSc ToC(const TJwwEntSc& e) {
-  return ScToC(e);
-}
-JwwSe ToC(const TJwwEntSe& e) {
-  return ScToC(e);
-}
-template <class E>  // so and sg
-JwwSo SoToC(const E& e) {
-  return {ToC(e.Head), e.Color, 0, e.Num1, e.Num2, e.Num3, e.Num4, e.Num5, e.Num6, e.Num7, e.Num8};
-}
-JwwSo ToC(const TJwwEntSo& e) {
-  return SoToC(e);
-}
-JwwSg ToC(const TJwwEntSg& e) {
-  return SoToC(e);
+void FromC(const JwwLineText& c, TJwwEntMsg& e) {
+  FromC(c.Head, e.Head);
+  FromC(c.LinePart, e.LinePart);
+  FromC(c.TextPart, e.TextPart);
 }
 
 template <class R>
@@ -284,6 +293,35 @@ int GiveStruct(C* out, std::size_t size, F&& fill) {
   fill(c);
   std::memcpy(out, &c, sizeof(C));
   return JWW_OK;
+}
+
+// A caller's record as the module's, its texts from UTF-8 (the font in force when none).
+template <class R>
+int RecordOf(const void* record, const char* text, const char* font, R& e) {
+  CRecord<R> c;
+  std::memcpy(&c, record, sizeof c);  // the caller's memory need not be aligned
+  FromC(c, e);
+  if constexpr (std::is_same_v<R, TJwwEntBlk>) {
+    return Encode(text, e.Name);
+  } else if constexpr (std::is_same_v<R, TJwwEntText> || std::is_same_v<R, TJwwEntMsg>) {
+    TJwwEntText& t = [&]() -> TJwwEntText& {
+      if constexpr (std::is_same_v<R, TJwwEntMsg>) {
+        return e.TextPart;
+      } else {
+        return e;
+      }
+    }();
+    if (const int rc = Encode(text, t.Text); rc != JWW_OK) return rc;
+    if (font == nullptr) {
+      t.Font = CurFont;
+      return JWW_OK;
+    }
+    return Encode(font, t.Font);
+  } else {
+    (void)text;
+    (void)font;
+    return JWW_OK;
+  }
 }
 
 }  // namespace
@@ -614,6 +652,25 @@ int JWW_CALL jww_out_block(double x, double y, const char* name) {
     std::string bytes;
     if (const int rc = Encode(name, bytes); rc != JWW_OK) return rc;
     return Code(OutBlock(x, y, bytes));
+  });
+}
+
+int JWW_CALL jww_out_record(int kind, const void* record, size_t size, const char* text,
+                            const char* font) {
+  if (kind == JWW_ORDER) return JWW_BAD_KIND;
+  return Guard([&]() -> int {
+    return WithList(kind, [&](const auto& list) -> int {
+      using R = typename std::remove_cvref_t<decltype(list)>::value_type;
+      if constexpr (std::is_same_v<R, TJwwEntRef>) {
+        return JWW_BAD_KIND;
+      } else {
+        if (record == nullptr) return JWW_NULL_POINTER;
+        if (size < sizeof(CRecord<R>)) return JWW_SHORT_BUFFER;
+        R e{};
+        if (const int rc = RecordOf(record, text, font, e); rc != JWW_OK) return rc;
+        return Code(OutEnt(e));
+      }
+    });
   });
 }
 

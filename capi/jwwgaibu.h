@@ -371,6 +371,14 @@ JWW_API int JWW_CALL jww_out_sg(const double* nums);
  * it again: the attribute commands its head and fields carry, then its element. */
 JWW_API int JWW_CALL jww_out_stored(int kind, int32_t index);
 
+/* A record of the caller's (record holds size bytes, at least the kind's struct) written
+ * back the same way, as if stored: a copy of one read and changed, say. Its texts as
+ * UTF-8: text is a text's (JWW_TEXT, JWW_LINE_TEXT) or a block's name (JWW_BLOCK), and
+ * must not be null for those kinds; font a text's font, or null for the current one.
+ * Other kinds ignore both; the struct's length fields are not read. */
+JWW_API int JWW_CALL jww_out_record(int kind, const void* record, size_t size, const char* text,
+                                    const char* font);
+
 #ifdef __cplusplus
 }
 #endif

@@ -226,6 +226,9 @@ namespace JwwGaibu {
     public static extern int jww_out_text(int textKind, double[] nums, byte[] text);
     [DllImport(Lib, CallingConvention = Cdecl)]
     public static extern int jww_out_stored(int kind, int index);
+    [DllImport(Lib, CallingConvention = Cdecl)]
+    public static extern int jww_out_record(int kind, IntPtr record, UIntPtr size, byte[] text,
+                                            byte[] font);
 
     // A 0-terminated UTF-8 text of the C interface as a string.
     public static string Utf8(IntPtr p) {
@@ -354,6 +357,23 @@ namespace JwwGaibu {
     public int OutStored(int kind, int index) {
       Live();
       return Check(Native.jww_out_stored(kind, index), "out_stored");
+    }
+    // A record of the caller's (T the kind's struct) written back as if stored; text is a
+    // text's or a block's name, font a text's (null: the current font).
+    public int OutRecord<T>(int kind, T record, string text = null, string font = null)
+        where T : struct {
+      Live();
+      int size = Marshal.SizeOf(typeof(T));
+      IntPtr p = Marshal.AllocHGlobal(size);
+      try {
+        Marshal.StructureToPtr(record, p, false);
+        return Check(Native.jww_out_record(kind, p, new UIntPtr((uint)size),
+                                           text == null ? null : Native.Utf8(text),
+                                           font == null ? null : Native.Utf8(font)),
+                     "out_record");
+      } finally {
+        Marshal.FreeHGlobal(p);
+      }
     }
     public int OutText(int textKind, double x, double y, string text) {
       Live();

@@ -99,6 +99,7 @@ _jww_reset = _fn("jww_reset", _c_int)
 _jww_free = _fn("jww_free", _c_int)
 _jww_out_count = _fn("jww_out_count", _c_int, _P(_i32))
 _jww_out_stored = _fn("jww_out_stored", _c_int, _c_int, _i32)
+_jww_out_record = _fn("jww_out_record", _c_int, _c_int, _void_p, _size_t, _char_p, _char_p)
 _jww_map_pen_color = _fn("jww_map_pen_color", _i32, _i32)
 _jww_map_line_type = _fn("jww_map_line_type", _i32, _i32)
 
@@ -255,6 +256,19 @@ def to_tuple(record: ctypes.Structure) -> Any:
     """A C record as its named tuple (Line, Text, ...; Head for the heads)."""
     t = _tuple_type(type(record))
     return t(*(_value(getattr(record, n)) for n in t._fields))
+
+
+def to_struct(struct: Type[ctypes.Structure], record: Any) -> ctypes.Structure:
+    """A named tuple made by to_tuple (changed with _replace, say) as its C record."""
+    s = struct()
+    for name, ctype in struct._fields_:
+        if name.startswith("Reserved"):
+            continue
+        value = getattr(record, name)
+        if isinstance(ctype, type) and issubclass(ctype, ctypes.Structure):
+            value = to_struct(ctype, value)
+        setattr(s, name, value)
+    return s
 
 
 # The named tuple types, by kind and by name, for isinstance and annotations.
@@ -542,6 +556,19 @@ class Drawing:
         """Stored record `index` of the kind written back as the reader would store it."""
         self._live()
         return _check(_jww_out_stored(kind, index), "out_stored")
+
+    def out_record(self, kind: int, record: Any, text: Optional[str] = None,
+                   font: Optional[str] = None) -> int:
+        """A record of the kind (a named tuple as records() gives, changed or not) written
+        back as if stored; text is a text's or a block's name, font a text's (None: the
+        current font)."""
+        self._live()
+        c = to_struct(C_RECORDS[kind], record) if 0 < kind < len(C_RECORDS) else None
+        return _check(_jww_out_record(
+            kind, ctypes.addressof(c) if c is not None else None,
+            ctypes.sizeof(c) if c is not None else 0,
+            None if text is None else text.encode("utf-8"),
+            None if font is None else font.encode("utf-8")), "out_record")
 
     def save(self, path: "os.PathLike[str] | str") -> None:
         """Writes the buffered commands to the file, replacing it whole."""

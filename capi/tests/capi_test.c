@@ -385,6 +385,99 @@ static void writes_and_saves(const char* work) {
   EXPECT(n == 0);
 }
 
+/* Records of the caller's written back: every element of the sample moved 10 along x,
+ * read again. */
+static void changed_records(const char* work, const char* sample) {
+  char path[1024];
+  JwwLine lines[4], back[4];
+  JwwText text;
+  JwwLineText msg;
+  JwwBlock block;
+  JwwCircle circle;
+  char buf[64];
+  int32_t i, n = 0;
+  snprintf(path, sizeof path, "%s/moved.txt", work);
+  EXPECT_RC(jww_load(sample), JWW_OK);
+  EXPECT_RC(jww_records(JWW_LINE, 0, 4, lines, sizeof lines), JWW_OK);
+  EXPECT_RC(jww_records(JWW_TEXT, 0, 1, &text, sizeof text), JWW_OK);
+  EXPECT_RC(jww_records(JWW_LINE_TEXT, 0, 1, &msg, sizeof msg), JWW_OK);
+  EXPECT_RC(jww_records(JWW_BLOCK, 0, 1, &block, sizeof block), JWW_OK);
+  EXPECT_RC(jww_records(JWW_CIRCLE, 0, 1, &circle, sizeof circle), JWW_OK);
+  {
+    struct {
+      int got, want;
+      const char* what;
+    } cases[] = {
+        {jww_out_record(JWW_ORDER, lines, sizeof lines[0], NULL, NULL), JWW_BAD_KIND, "kind 0"},
+        {jww_out_record(16, lines, sizeof lines[0], NULL, NULL), JWW_BAD_KIND, "kind 16"},
+        {jww_out_record(JWW_LINE, NULL, sizeof lines[0], NULL, NULL), JWW_NULL_POINTER, "null"},
+        {jww_out_record(JWW_LINE, lines, sizeof lines[0] - 1, NULL, NULL), JWW_SHORT_BUFFER,
+         "short"},
+        {jww_out_record(JWW_TEXT, &text, sizeof text, NULL, NULL), JWW_NULL_POINTER,
+         "a text without its text"},
+        {jww_out_record(JWW_BLOCK, &block, sizeof block, NULL, NULL), JWW_NULL_POINTER,
+         "a block without its name"},
+        {jww_out_record(JWW_TEXT, &text, sizeof text, "\xff", NULL), JWW_NOT_UTF8, "bad UTF-8"},
+        {jww_out_record(JWW_TEXT, &text, sizeof text, "a", "\xf0\x9f\x98\x80"), JWW_NO_CP932_FORM,
+         "a font without a form"},
+    };
+    size_t k;
+    for (k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+      if (cases[k].got != cases[k].want) {
+        printf("out_record, %s: gave %d, not %d\n", cases[k].what, cases[k].got, cases[k].want);
+        ++failures;
+      }
+    }
+  }
+  EXPECT_RC(jww_out_count(&n), JWW_OK);
+  EXPECT(n == 0);
+  for (i = 0; i < 4; ++i) {
+    lines[i].X1 += 10;
+    lines[i].X2 += 10;
+    EXPECT_RC(jww_out_record(JWW_LINE, &lines[i], sizeof lines[i], NULL, NULL), JWW_OK);
+  }
+  text.Num1 += 10;
+  EXPECT(JWW_WROTE(jww_out_record(JWW_TEXT, &text, sizeof text, "検査済み", "ＭＳ明朝")));
+  msg.LinePart.X1 += 10;
+  EXPECT(JWW_WROTE(jww_out_record(JWW_LINE_TEXT, &msg, sizeof msg, "注記", NULL)));
+  block.Num1 += 10;
+  EXPECT_RC(jww_out_record(JWW_BLOCK, &block, sizeof block, "窓-W1200", NULL), JWW_OK);
+  circle.Num1 += 10;
+  EXPECT_RC(jww_out_record(JWW_CIRCLE, &circle, sizeof circle, "ignored", "ignored"), JWW_OK);
+  EXPECT_RC(jww_save(path), JWW_OK);
+
+  EXPECT_RC(jww_load(path), JWW_OK);
+  EXPECT_RC(jww_records(JWW_LINE, 0, 4, back, sizeof back), JWW_OK);
+  for (i = 0; i < 4; ++i) {
+    EXPECT(back[i].X1 == lines[i].X1 && back[i].Y2 == lines[i].Y2 &&
+           back[i].Head.Lc == lines[i].Head.Lc && back[i].Head.Ly == lines[i].Head.Ly);
+  }
+  EXPECT((back[1].PlNo != 0) == (lines[1].PlNo != 0));
+  EXPECT_RC(jww_record_text(JWW_TEXT, 0, JWW_FIELD_TEXT, JWW_UTF8, buf, sizeof buf, NULL), JWW_OK);
+  EXPECT(strcmp(buf, "検査済み") == 0);
+  EXPECT_RC(jww_record_text(JWW_TEXT, 0, JWW_FIELD_FONT, JWW_UTF8, buf, sizeof buf, NULL), JWW_OK);
+  EXPECT(strcmp(buf, "ＭＳ明朝") == 0);
+  EXPECT_RC(jww_record_text(JWW_LINE_TEXT, 0, JWW_FIELD_TEXT, JWW_UTF8, buf, sizeof buf, NULL),
+            JWW_OK);
+  EXPECT(strcmp(buf, "注記") == 0);
+  EXPECT_RC(jww_record_text(JWW_BLOCK, 0, JWW_FIELD_NAME, JWW_UTF8, buf, sizeof buf, NULL), JWW_OK);
+  EXPECT(strcmp(buf, "窓-W1200") == 0);
+  {
+    JwwText t2;
+    JwwLineText m2;
+    JwwBlock b2;
+    JwwCircle c2;
+    EXPECT_RC(jww_records(JWW_TEXT, 0, 1, &t2, sizeof t2), JWW_OK);
+    EXPECT_RC(jww_records(JWW_LINE_TEXT, 0, 1, &m2, sizeof m2), JWW_OK);
+    EXPECT_RC(jww_records(JWW_BLOCK, 0, 1, &b2, sizeof b2), JWW_OK);
+    EXPECT_RC(jww_records(JWW_CIRCLE, 0, 1, &c2, sizeof c2), JWW_OK);
+    EXPECT(t2.Num1 == text.Num1 && t2.TextKind == text.TextKind && t2.TypeNo == text.TypeNo);
+    EXPECT(m2.LinePart.X1 == msg.LinePart.X1 && m2.TextPart.Num1 == msg.TextPart.Num1);
+    EXPECT(b2.Num1 == block.Num1 && b2.Num2 == block.Num2);
+    EXPECT(c2.Num1 == circle.Num1 && c2.Num3 == circle.Num3 && c2.Head.Lc == circle.Head.Lc);
+  }
+}
+
 /* A path with Japanese characters, as UTF-8 and (on Windows) as UTF-16: the file is
  * written back by a save to it and read again. */
 static void unicode_paths(const char* work, const char* sample) {
@@ -442,6 +535,7 @@ int main(int argc, char** argv) {
   bad_arguments();
   writes_and_saves(argv[2]);
   unicode_paths(argv[2], argv[1]);
+  changed_records(argv[2], argv[1]);
   exchange_path();
   printf("%s: %d failed\n", failures ? "FAILED" : "passed", failures);
   return failures ? 1 : 0;

@@ -10,7 +10,8 @@ mcs -langversion:7 -warnaserror -out:"$work/Count.exe" "$src/csharp/JwwGaibu.cs"
 (cd "$work" && LD_LIBRARY_PATH=$lib mono Count.exe "$src/docs/sample-host-file.txt" out.txt >said.txt)
 cmp "$src/csharp/example/expected/count-sample.txt" "$work/said.txt" ||
   { diff "$src/csharp/example/expected/count-sample.txt" "$work/said.txt"; exit 1; }
-# What it wrote reads back to the same file again (the C example's run does the same).
-(cd "$work" && LD_LIBRARY_PATH=$lib mono Count.exe out.txt again.txt >/dev/null)
-cmp "$work/out.txt" "$work/again.txt"
+# What it wrote reads back with its lines moved along x.
+(cd "$work" && LD_LIBRARY_PATH=$lib mono Count.exe out.txt again.txt >again.said)
+grep -qx 'lines, sum of |dx| + |dy|: 23000' "$work/again.said"
+grep -q $'^10 0 10010 0\r$' "$work/out.txt" && grep -q $'^20 0 10020 0\r$' "$work/again.txt"
 echo "C# example: ok"

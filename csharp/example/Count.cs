@@ -44,7 +44,14 @@ static class Count {
       JwwHeader h = d.Header();
       Console.WriteLine("sheet " + h.HzsValues[0] + " x " + h.HzsValues[1] + ", first colour " +
                         d.First().Lc);
-      for (int kind = Native.LINE; kind <= Native.SG; ++kind) {
+      // The lines moved 10 along x, everything else as it was.
+      foreach (JwwLine l in lines) {
+        JwwLine moved = l;
+        moved.X1 += 10;
+        moved.X2 += 10;
+        d.OutRecord(Native.LINE, moved);
+      }
+      for (int kind = Native.CIRCLE; kind <= Native.SG; ++kind) {
         for (int i = 0, n = d.Count(kind); i < n; ++i) d.OutStored(kind, i);
       }
       Console.WriteLine(d.OutCount + " lines written");

@@ -155,3 +155,26 @@ def test_exchange_path_and_version():
     assert j.version() == "1.0.0"
     assert j.result_text(10) == "no file at the name"
     assert j.result_text(10, j.JAPANESE) == "ファイルがありません"
+
+
+def test_changed_records_written_back(tmp_path):
+    moved = tmp_path / "moved.txt"
+    with j.Drawing(SAMPLE) as d:
+        lines = [l._replace(X1=l.X1 + 10, X2=l.X2 + 10) for l in d.records(j.LINE)]
+        for l in lines:
+            assert d.out_record(j.LINE, l) == j.OK
+        block = d.records(j.BLOCK)[0]
+        assert d.out_record(j.BLOCK, block._replace(Num2=-1), "窓") == j.OK
+        text = d.records(j.TEXT)[0]
+        assert d.out_record(j.TEXT, text, "検査済み", "ＭＳ明朝") in (j.OK, j.FONT_KEPT)
+        with pytest.raises(j.JwwError) as e:
+            d.out_record(j.TEXT, text)  # a text needs its text
+        assert e.value.code == 50
+        with pytest.raises(j.JwwError) as e:
+            d.out_record(j.ORDER, None)
+        assert e.value.code == 52
+        d.save(moved)
+        d.load(moved)
+        assert [l.X1 for l in d.records(j.LINE)] == [l.X1 for l in lines]
+        assert d.block_name(0) == "窓" and d.records(j.BLOCK)[0].Num2 == -1
+        assert d.text(j.TEXT, 0) == "検査済み"
