@@ -34,6 +34,26 @@ install(TARGETS MyFunc JwwGaibu EXPORT JwwGaibuTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
 install(EXPORT JwwGaibuTargets NAMESPACE JwwGaibu:: DESTINATION ${vt_package_dir})
+
+# The C interface, its own target JwwGaibu::jwwgaibu: the shared library (the DLL in
+# bin/, its import library and .def in lib/ for Windows), and jwwgaibu.h, which a C
+# program includes as "jwwgaibu.h".
+install(TARGETS jwwgaibu EXPORT JwwGaibuCTargets
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Unspecified
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/capi/jwwgaibu.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(MINGW)  # MSVC's own build makes its import library itself
+  install(FILES ${PROJECT_BINARY_DIR}/capi/jwwgaibu.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+install(EXPORT JwwGaibuCTargets NAMESPACE JwwGaibu:: DESTINATION ${vt_package_dir})
+# The C# declarations and wrapper, which a C# or VB.NET project adds as a source file.
+install(FILES ${PROJECT_SOURCE_DIR}/csharp/JwwGaibu.cs DESTINATION ${CMAKE_INSTALL_DATADIR}/JwwGaibu)
+# The pages a tool author reads, with the sample host file they refer to.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/library.md ${PROJECT_SOURCE_DIR}/docs/exchange-file.md
+              ${PROJECT_SOURCE_DIR}/docs/reference.md ${PROJECT_SOURCE_DIR}/docs/other-languages.md
+              ${PROJECT_SOURCE_DIR}/docs/sample-host-file.txt
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/JwwGaibu)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/JwwGaibuConfig.cmake.in
   ${PROJECT_BINARY_DIR}/JwwGaibuConfig.cmake INSTALL_DESTINATION ${vt_package_dir})
 # The module's names and records are its interface: a new major version may change them.

@@ -7,7 +7,7 @@ set -euo pipefail
 . "$(dirname "$0")/packages.sh"
 
 native=(g++ clang cmake ninja-build googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libclang-rt-14-dev clang-format python3 python3-mpmath locales)
+  libclang-rt-14-dev clang-format python3 python3-mpmath python3-pytest mono-mcs mono-runtime locales)
 windows=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 xvfb xdotool x11-apps x11-utils imagemagick fonts-ipafont-gothic xauth pandoc)
 

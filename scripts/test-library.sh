@@ -46,7 +46,7 @@ install_package() {
   # files: nothing of the program.
   local extra
   extra=$(cd "$prefix" && find . -type f | grep -Ev \
-    '^\./include/(MyFunc|JwwGaibu)/[A-Za-z0-9]+\.h$|^\./lib/lib(MyFunc|JwwGaibu)\.a$|^\./lib/cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake$|^\./share/JwwGaibu/mingw-(common|x86_64|i686)\.cmake$|^\./share/JwwGaibu/sample-host-file\.txt$|^\./bin/jwwcheck(\.exe)?$')
+    '^\./include/(MyFunc|JwwGaibu)/[A-Za-z0-9]+\.h$|^\./lib/lib(MyFunc|JwwGaibu)\.a$|^\./include/jwwgaibu\.h$|^\./lib/libjwwgaibu\.(so(\.1(\.[0-9]+\.[0-9]+)?)?|dll\.a)$|^\./lib/jwwgaibu\.def$|^\./bin/jwwgaibu\.dll$|^\./(lib|bin)/jwwgaibu\.py$|^\./share/JwwGaibu/JwwGaibu\.cs$|^\./share/doc/JwwGaibu/(library|exchange-file|reference|other-languages)\.md$|^\./share/doc/JwwGaibu/sample-host-file\.txt$|^\./lib/cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake$|^\./share/JwwGaibu/mingw-(common|x86_64|i686)\.cmake$|^\./share/JwwGaibu/sample-host-file\.txt$|^\./bin/jwwcheck(\.exe)?$')
   [ -z "$extra" ] || { echo "installed beyond the package: $extra"; return 1; }
   [ -f "$prefix/include/JwwGaibu/JwwGaibu.h" ] && [ -f "$prefix/lib/libJwwGaibu.a" ] || return 1
   cmp -s docs/sample-host-file.txt "$prefix/share/JwwGaibu/sample-host-file.txt" ||
@@ -190,7 +190,8 @@ for header in sys.argv[1:]:
     names = set(re.findall(r"^(?:struct|class) (\w+)", text, re.M))
     # Functions: a return type, then the name (a macro's use has no type before it).
     names |= set(re.findall(r"^[A-Za-z][\w:<>,*& ]*[ *&](\w+)\(", text, re.M))
-    for decl in re.findall(r"^extern ([^;=]*)", text, re.M):
+    # extern "C" { opens a C header's block of declarations; it declares no name.
+    for decl in re.findall(r'^extern (?!"C")([^;=]*)', text, re.M):
         names |= {part.split()[-1] for part in decl.split(",")}
     names -= {"template"}
     missing += [n for n in sorted(names) if not re.search(r"\b%s\b" % n, page)]
@@ -318,6 +319,8 @@ native() {
   run_cases native "$work/native-rect/rect" "$work/native-describe/describe" same_path
   run_writers native "$work/native-move/move" "$work/native-label/label"
   check_checker native "$prefix/bin/jwwcheck" same_path
+  c_interface native "$prefix" gcc
+  other_languages "$prefix"
   if get_started native; then
     printf 'lg2\r\nlyA\r\nlc5\r\nlt2\r\nlw1\r\n100.5 -20 300 0\r\n' >"$work/get-started/line-expected.txt"
     check_get_started native "$work/get-started/build/hello/hello" "$work/get-started/build/line/line"
@@ -384,6 +387,7 @@ windows() {
   run_cases windows "$work/win-rect/rect.exe" "$work/win-describe/describe.exe" vt_winpath "$VT_WINE"
   run_writers windows "$work/win-move/move.exe" "$work/win-label/label.exe" "$VT_WINE"
   check_checker windows "$prefix/bin/jwwcheck.exe" vt_winpath "$VT_WINE"
+  c_interface windows-x64 "$prefix" x86_64-w64-mingw32-gcc "$VT_WINE"
   if [ ! -f "$work/get-started/line-expected.txt" ]; then
     fail "the get-started page's Windows part needs its native part first"
   elif get_started windows; then
@@ -416,6 +420,96 @@ windows() {
     run_cases "windows x86" "$work/win32-rect/rect.exe" "$work/win32-describe/describe.exe" vt_winpath "$VT_WINE"
     run_writers "windows x86" "$work/win32-move/move.exe" "$work/win32-label/label.exe" "$VT_WINE"
     check_checker "windows x86" "$prefix/bin/jwwcheck.exe" vt_winpath "$VT_WINE"
+    c_interface windows-x86 "$prefix" i686-w64-mingw32-gcc "$VT_WINE"
+  fi
+}
+
+# other_languages PREFIX: the page "From other languages" followed as its reader does,
+# from the installed package: its files written into a fresh folder, its sh blocks run
+# there in order with `prefix` set, and what they print held against its text blocks.
+other_languages() {
+  local prefix=$VT_ROOT/$1 dir=$work/other-languages
+  rm -rf "$dir" && mkdir -p "$dir" || return 1
+  python3 - "$dir" <<'EOF' || return 1
+import pathlib, re, sys
+page = open("docs/other-languages.md", encoding="utf-8").read()
+folder = pathlib.Path(sys.argv[1])
+script, expected = [], []
+for lang, info, body in re.findall(r"^```(\w+) ?([^\n]*)\n(.*?)^```$", page, re.M | re.S):
+    if info.startswith("file="):
+        (folder / info[len("file="):]).write_text(body, encoding="utf-8")
+    elif lang == "sh":
+        script.append(body)
+    elif lang == "text":
+        expected.append(body)
+    else:
+        sys.exit("a block the test does not run: " + lang)
+(folder / "page.sh").write_text("".join(script), encoding="utf-8")
+(folder / "expected.txt").write_text("".join(expected), encoding="utf-8")
+EOF
+  # Debian's python3, whatever stands before it on PATH.
+  (cd "$dir" && PATH=/usr/bin:$PATH prefix=$prefix bash -euo pipefail page.sh) >"$dir/said.txt" 2>"$dir/err.txt" ||
+    { cat "$dir/err.txt"; fail "the page From other languages: its commands failed"; return; }
+  check_same "the page From other languages" "$dir/expected.txt" "$dir/said.txt"
+}
+
+# c_interface TAG PREFIX GCC [RUNNER...]: the C interface as a C author gets it from the
+# installed package: the shared library exports the jww_ functions alone and, for
+# Windows, needs only the system's DLLs; count.c is built with GCC against it (the import
+# library for Windows) and run on the sample host file, its answer read back by a second
+# run that must write the same bytes; for Windows also dynamic.c, which loads the DLL
+# with LoadLibraryW, and count.c against an import library made from the .def alone,
+# as MSVC's lib.exe makes one.
+c_interface() {
+  local tag=$1 prefix=$2 cc=$3
+  shift 3
+  local dir=$work/c-$tag exports lib exe=""
+  rm -rf "$dir" && mkdir -p "$dir" || return 1
+  local flags=(-std=c11 -Wall -Wextra -Wpedantic -Werror -I"$prefix/include")
+  if [[ $cc == *mingw* ]]; then
+    exe=.exe
+    lib=$prefix/bin/jwwgaibu.dll
+    local dump=${cc%-gcc}-objdump
+    # Imports: Windows' own DLLs only (no libstdc++, libgcc or winpthread beside it).
+    local dlls
+    dlls=$("$dump" -p "$lib" | sed -n 's/^\tDLL Name: //p' | sort -u | tr '\n' ' ')
+    [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || fail "$tag jwwgaibu.dll imports $dlls"
+    exports=$(sed -n 's/^ *\([A-Za-z_0-9]*\) @[0-9]*$/\1/p' "$prefix/lib/jwwgaibu.def")
+    cp "$lib" "$dir/" || return 1
+    "$cc" "${flags[@]}" examples/c/count.c -L"$prefix/lib" -ljwwgaibu -o "$dir/count.exe" &&
+      "$cc" "${flags[@]}" examples/c/dynamic.c -o "$dir/dynamic.exe" || { fail "$tag C examples build"; return; }
+    "${cc%-gcc}-dlltool" -d "$prefix/lib/jwwgaibu.def" -D jwwgaibu.dll -l "$dir/jwwgaibu.lib" &&
+      "$cc" "${flags[@]}" examples/c/count.c "$dir/jwwgaibu.lib" -o "$dir/count-def.exe" ||
+      fail "$tag count against an import library made from the .def"
+  else
+    lib=$prefix/lib/libjwwgaibu.so
+    [[ $(objdump -p "$lib") == *"SONAME               libjwwgaibu.so.1"* ]] || fail "$tag soname"
+    exports=$(nm -D --defined-only "$lib" | awk '{print $3}')
+    # The Python module from the prefix, the library beside it.
+    env PYTHONPATH="$prefix/lib" JWW_SAMPLE="$VT_ROOT/docs/sample-host-file.txt" PYTHONDONTWRITEBYTECODE=1 \
+      "$(PATH=/usr/bin:$PATH command -v python3)" -m pytest -q -p no:cacheprovider python/tests >"$dir/pytest.log" 2>&1 ||
+      { cat "$dir/pytest.log"; fail "$tag Python module from the prefix"; }
+    "$cc" "${flags[@]}" examples/c/count.c -L"$prefix/lib" -ljwwgaibu -Wl,-rpath,"$VT_ROOT/$prefix/lib" \
+      -o "$dir/count" || { fail "$tag count build"; return; }
+  fi
+  [ -z "$(grep -v '^jww_' <<<"$exports")" ] && [ "$(wc -l <<<"$exports")" -ge 40 ] ||
+    fail "$tag exports beyond the C interface: $(grep -v '^jww_' <<<"$exports" | head -n 5)"
+  local path=same_path
+  [ -n "$exe" ] && path=vt_winpath
+  local runs=(count)
+  [ -n "$exe" ] && runs+=(count-def)
+  local r said
+  for r in "${runs[@]}"; do
+    (cd "$dir" && "$@" "./$r$exe" "$($path "$VT_ROOT/docs/sample-host-file.txt")" out.txt) |
+      tr -d '\r' >"$dir/$r.said" || { fail "$tag $r exited with $?"; continue; }
+    check_same "$tag C $r" examples/c/expected/count-sample.txt "$dir/$r.said"
+    (cd "$dir" && "$@" "./$r$exe" out.txt again.txt >/dev/null) && cmp -s "$dir/out.txt" "$dir/again.txt" ||
+      fail "$tag C $r: what it wrote does not read back to the same file"
+  done
+  if [ -n "$exe" ]; then
+    said=$(cd "$dir" && "$@" ./dynamic.exe "$($path "$VT_ROOT/docs/sample-host-file.txt")" | tr -d '\r')
+    [ "$said" = "jwwgaibu 1.0.0: done, 20 elements, 4 lines" ] || fail "$tag C dynamic said: $said"
+    echo "ok: $tag C dynamic"
   fi
 }
 

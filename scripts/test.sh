@@ -120,6 +120,8 @@ release_reproducible() {
   bash scripts/release.sh --build "$a" "$a/tree.zip" >/dev/null &&
     bash scripts/release.sh --build "$b" "$b/tree.zip" >/dev/null || return 1
   cmp "$a/tree.zip" "$b/tree.zip" || { echo "two release builds differ"; return 1; }
+  cmp "$a"/jwwgaibu-*-windows.zip "$b"/jwwgaibu-*-windows.zip ||
+    { echo "two builds of the tool author's zip differ"; return 1; }
   for arch in x64 x86; do
     pe=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$a/$arch/app/tree.exe") || return 1
     grep -q '^Time/Date.*00:00:00 1970$' <<<"$pe" && grep -q 'Entry 6 0* 0* Debug Directory' <<<"$pe" ||
@@ -127,6 +129,38 @@ release_reproducible() {
   done
   python3 tests/release-guide-page.py "$a/tree.zip" || return 1
   echo "the release zip is the same in both builds: $(sha256sum <"$a/tree.zip" | cut -c1-64)"
+  echo "the tool author's zip too: $(sha256sum <"$a"/jwwgaibu-*-windows.zip | cut -c1-64)"
+}
+
+# The tool author's zip of the release check, unpacked: its C examples built with mingw
+# gcc from the zip alone (its header and import library), run under Wine x64 and x86
+# beside the zip's DLL on the zip's sample file, and their output read back.
+windows_download() {
+  local zip dir=$VT_TMP/download arch cc out said
+  zip=$(ls build/release-check/a/jwwgaibu-*-windows.zip 2>/dev/null) || { echo "no zip: the release check did not run"; return 1; }
+  python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$dir" || return 1
+  local root
+  root=$(echo "$dir"/jwwgaibu-*-windows)
+  (cd "$root" && sha256sum --quiet -c SHA256SUMS) || { echo "the zip's SHA256SUMS do not hold"; return 1; }
+  # shellcheck source=../tests/e2e/wine-env.sh
+  source tests/e2e/wine-env.sh && vt_wine_test_prefix || return 1
+  for arch in x64:x86_64 x86:i686; do
+    cc=${arch#*:}-w64-mingw32-gcc out=$dir/run-${arch%%:*}
+    mkdir -p "$out" && cp "$root/${arch%%:*}/jwwgaibu.dll" "$out/" || return 1
+    "$cc" -std=c11 -Wall -Werror -I"$root/include" "$root/examples/count.c" -L"$root/${arch%%:*}" -ljwwgaibu \
+      -o "$out/count.exe" && "$cc" -std=c11 -Wall -Werror -I"$root/include" "$root/examples/dynamic.c" \
+      -o "$out/dynamic.exe" || return 1
+    if vt_cannot_run "$out/count.exe"; then
+      echo "skipped: the ${arch%%:*} runs (this Wine runs no 32-bit program)"
+      continue
+    fi
+    (cd "$out" && "$VT_WINE" ./count.exe "$(vt_winpath "$root/sample-host-file.txt")" answer.txt) | tr -d '\r' >"$out/said.txt" &&
+      cmp examples/c/expected/count-sample.txt "$out/said.txt" ||
+      { echo "count from the zip, ${arch%%:*}, said:"; cat "$out/said.txt"; return 1; }
+    said=$(cd "$out" && "$VT_WINE" ./dynamic.exe "$(vt_winpath "$root/sample-host-file.txt")" | tr -d '\r')
+    [ "$said" = "jwwgaibu 1.0.0: done, 20 elements, 4 lines" ] || { echo "dynamic from the zip said: $said"; return 1; }
+    echo "ok: the C examples from the zip, ${arch%%:*}"
+  done
 }
 
 # The sine and cosine of 4 * 10^7 random arguments of the reduced paths (|x| >= 2, every
@@ -158,6 +192,7 @@ step "library: installed package, examples from outside" bash scripts/test-libra
 step "run under wine (scripts/run-windows.sh)" run_windows
 step "wine processes ended" wine_ended
 step "release reproducible" release_reproducible
+step "tool author's zip: the C examples from it alone under wine" windows_download
 
 echo
 for f in "${failures[@]}"; do echo "failed: $f"; done
