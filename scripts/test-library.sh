@@ -219,7 +219,9 @@ forbidden = r"""
 """.split()
 # Words that name an allocator, a cache or a tuning knob wherever they stand in a name.
 words = ["Pool", "Pages", "Cache", "Cursor", "Spare", "HeapBytes", "Ahead", "Thread", "Mutex"]
-include_dir = os.path.commonpath([os.path.dirname(os.path.dirname(h)) for h in sys.argv[1:]])
+# The prefix's include folder: the C interface's header stands in it, the C++ ones a
+# folder down.
+include_dir = os.path.commonpath([os.path.dirname(h) for h in sys.argv[1:]])
 installed = {os.path.relpath(h, include_dir) for h in sys.argv[1:]}
 bad = []
 for header in sys.argv[1:]:
