@@ -282,9 +282,20 @@ TextType = _tuple_type(CTextType)
 
 def _fresh(size: int) -> Any:
     """Writable memory of size bytes. A large copy into fresh pages costs mostly the
-    faults that make each page: an anonymous map made whole in one call where the
-    system can (MAP_POPULATE) takes half the time of faulting it page by page."""
+    faults that make each page. Where the system backs an anonymous map with huge pages
+    on request (MADV_HUGEPAGE), the copy faults one page per 2 MiB, as the module's own
+    lists do; else the map is made whole in one call (MAP_POPULATE), which takes half the
+    time of faulting it page by page."""
+    huge = getattr(mmap, "MADV_HUGEPAGE", None)
     populate = getattr(mmap, "MAP_POPULATE", 0)
+    if size >= 2 << 20 and huge is not None:
+        m = mmap.mmap(-1, size, flags=mmap.MAP_PRIVATE | mmap.MAP_ANONYMOUS)
+        try:
+            m.madvise(huge)
+        except OSError:  # a kernel without transparent huge pages: fault them in at once
+            m.close()
+        else:
+            return m
     if size >= 1 << 20 and populate:
         return mmap.mmap(-1, size, flags=mmap.MAP_PRIVATE | mmap.MAP_ANONYMOUS | populate)
     return bytearray(size)
