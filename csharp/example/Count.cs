@@ -11,6 +11,8 @@ static class Count {
                                      "sc",    "se",     "so",       "sg" };
 
   static int Main(string[] args) {
+    // The texts are Unicode: printed as UTF-8 whatever the console's or locale's code page.
+    Console.OutputEncoding = new System.Text.UTF8Encoding(false);
     if (args.Length != 2) {
       Console.Error.WriteLine("usage: Count IN-FILE OUT-FILE");
       return 2;
