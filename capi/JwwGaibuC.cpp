@@ -2,6 +2,7 @@
 // copies into the caller's memory and turns whatever the module throws into a result
 // code, so that no exception, allocation or C++ object reaches the caller.
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -462,9 +463,8 @@ int JWW_CALL jww_reset(void) {
 
 int JWW_CALL jww_free(void) {
   return Guard([]() -> int {
-    FreeJwwData();
-    // The lists keep their counts after a release: a reset makes the model one that
-    // every call may read again.
+    // A reset gives back everything FreeJwwData does and leaves a model every call may
+    // read again.
     ResetJwwData();
     return JWW_OK;
   });
@@ -569,9 +569,8 @@ int JWW_CALL jww_out_line(double x1, double y1, double x2, double y2) {
   return Guard([&]() -> int {
     if (OutLine(x1, y1, x2, y2)) return JWW_OK;
     // OutLine drops a short segment and one that is not finite alike: tell them apart.
-    const double v[] = {x1, y1, x2, y2};
-    for (const double d : v) {
-      if (!(d - d == 0.0)) return JWW_NOT_FINITE;
+    for (const double d : {x1, y1, x2, y2}) {
+      if (!std::isfinite(d)) return JWW_NOT_FINITE;
     }
     return JWW_DROPPED;
   });
@@ -657,7 +656,6 @@ int JWW_CALL jww_out_block(double x, double y, const char* name) {
 
 int JWW_CALL jww_out_record(int kind, const void* record, size_t size, const char* text,
                             const char* font) {
-  if (kind == JWW_ORDER) return JWW_BAD_KIND;
   return Guard([&]() -> int {
     return WithList(kind, [&](const auto& list) -> int {
       using R = typename std::remove_cvref_t<decltype(list)>::value_type;
@@ -675,16 +673,12 @@ int JWW_CALL jww_out_record(int kind, const void* record, size_t size, const cha
 }
 
 int JWW_CALL jww_out_stored(int kind, int32_t index) {
-  if (kind == JWW_ORDER) return JWW_BAD_KIND;
+  if (kind < JWW_LINE || kind > JWW_SG) return JWW_BAD_KIND;
   return Guard([&]() -> int {
-    return WithList(kind, [&](const auto& list) -> int {
-      if (index < 0 || index >= list.Count()) return JWW_BAD_INDEX;
-      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(list)>, TJwwList<TJwwEntRef>>) {
-        return JWW_BAD_KIND;
-      } else {
-        return Code(OutEnt(list[index]));
-      }
-    });
+    TJwwOutResult r{};
+    if (!VisitEnt({static_cast<TJwwEntKind>(kind), index}, [&](const auto& e) { r = OutEnt(e); }))
+      return JWW_BAD_INDEX;
+    return Code(r);
   });
 }
 

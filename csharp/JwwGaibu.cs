@@ -140,7 +140,8 @@ namespace JwwGaibu {
     public const int ORDER = 0, LINE = 1, CIRCLE = 2, ARC = 3, TEXT = 4, POINT = 5, POINT_EX = 6,
                      LINE_TEXT = 7, BLOCK = 8, SOLID2 = 9, SOLID3 = 10, SOLID4 = 11, SC = 12,
                      SE = 13, SO = 14, SG = 15;
-    public const int OK = 0, TEXT_CUT = 1, FONT_KEPT = 2, SHORT_BUFFER = 51;
+    public const int OK = 0, TEXT_CUT = 1, FONT_KEPT = 2, DROPPED = 30, NOT_FINITE = 31,
+                     SHORT_BUFFER = 51;
     public const int UTF8 = 0, BYTES = 1, FIELD_TEXT = 0, FIELD_FONT = 1, FIELD_NAME = 2;
 
     [DllImport(Lib, CallingConvention = Cdecl)]
@@ -382,7 +383,11 @@ namespace JwwGaibu {
     }
     public bool OutLine(double x1, double y1, double x2, double y2) {
       Live();
-      return Native.jww_out_line(x1, y1, x2, y2) == Native.OK;
+      // False for a segment the module drops; any other failure is thrown, as elsewhere.
+      int rc = Native.jww_out_line(x1, y1, x2, y2);
+      if (rc == Native.DROPPED || rc == Native.NOT_FINITE) return false;
+      Check(rc, "out_line");
+      return true;
     }
     public int OutCount {
       get {
