@@ -91,19 +91,20 @@ void TJwwFile::Put(std::string_view bytes) noexcept {
       return;
     }
   }
-  if (kJwwFileBlock - used_ < bytes.size()) {
-    if (!JwwFileOs::WriteAll(handle_, block_.get(), used_)) Fail();
-    used_ = 0;
-  }
+  if (kJwwFileBlock - used_ < bytes.size()) Flush();
   if (fault_ != TJwwFault::None) return;
   std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
 }
 
-bool TJwwFile::Window(std::uint64_t at, std::uint64_t from, std::uint64_t to) noexcept {
+void TJwwFile::Flush() noexcept {
   if (fault_ == TJwwFault::None && !JwwFileOs::WriteAll(handle_, block_.get(), used_)) Fail();
   used_ = 0;
-  if (fault_ == TJwwFault::None && !JwwFileOs::Seek(handle_, at)) Fail();
+}
+
+bool TJwwFile::Window(std::uint64_t from, std::uint64_t to) noexcept {
+  Flush();
+  if (fault_ == TJwwFault::None && !JwwFileOs::Seek(handle_, from)) Fail();
   put_ = 0;
   from_ = from;
   to_ = to;
@@ -116,8 +117,7 @@ bool TJwwFile::Size(std::uint64_t& size) const noexcept {
 
 // Also after a failed write: it is how a write in place puts the file back.
 bool TJwwFile::Resize(std::uint64_t size) noexcept {
-  if (fault_ == TJwwFault::None && !JwwFileOs::WriteAll(handle_, block_.get(), used_)) Fail();
-  used_ = 0;
+  Flush();
   if (JwwFileOs::SetSize(handle_, size)) return true;
   Fail();
   return false;
@@ -125,8 +125,7 @@ bool TJwwFile::Resize(std::uint64_t size) noexcept {
 
 bool TJwwFile::Commit(bool sync) noexcept {
   if (!IsOpen()) return false;
-  if (fault_ == TJwwFault::None && !JwwFileOs::WriteAll(handle_, block_.get(), used_)) Fail();
-  used_ = 0;
+  Flush();
   // A full disk or a size limit may show only now: the sync and the close count too.
   if (sync && fault_ == TJwwFault::None && !JwwFileOs::Sync(handle_)) Fail();
   if (!JwwFileOs::Close(std::exchange(handle_, kNone))) Fail();
@@ -248,10 +247,10 @@ TInPlace WriteInPlace(const std::filesystem::path& path, const std::function<voi
   if (!file.Size(old)) return {TJwwFault::Failed, false};
   bool changing = false;  // the old bytes are being overwritten
   try {
-    if (file.Window(old, old, UINT64_MAX)) {
+    if (file.Window(old, UINT64_MAX)) {
       fill(file);
       const std::uint64_t size = file.PutCount();
-      changing = file.Window(0, 0, std::min(size, old));
+      changing = file.Window(0, std::min(size, old));
       if (changing) {
         fill(file);
         if (file.PutCount() == size && (size >= old || file.Resize(size)) && file.Commit(sync)) {

@@ -1,7 +1,6 @@
 // Number text and plane geometry.
 #include "MyFunc/MyFunc.h"
 
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -310,7 +309,7 @@ VT_NOINLINE double TextToFloatRest(std::string_view text) noexcept {
     if (!ReadExponent(p, end, exponent)) return 0;
   }
   if (p != end || d.Count == 0) return 0;
-  const char* const digits = number + (number != d.End && (*number == '+' || *number == '-'));
+  const char* const digits = number + (*number == '+' || *number == '-');
   // from_chars takes a '-', not a '+'.
   return NumberValue(*number == '+' ? number + 1 : number, end,
                      d.Count <= 19 ? LeadingOf(d) : LeadingOf(digits, d.End), exponent, d.Negative);

@@ -104,6 +104,17 @@ constexpr TEnding kEndings[] = {
 #undef UNIT1_HELD_ADVICE
 #undef UNIT1_FREE_MEMORY
 
+// ExitCodeOf takes the first row of a run's end: every row of that end must agree.
+constexpr bool ExitCodesAgree() {
+  for (const TEnding& a : kEndings) {
+    for (const TEnding& b : kEndings) {
+      if (a.End == b.End && a.ExitCode != b.ExitCode) return false;
+    }
+  }
+  return true;
+}
+static_assert(ExitCodesAgree(), "one exit code for each way a run ends");
+
 constexpr const char* kHostTexts[] = {
     "ホストが読み込むのは「hq」の 1 行だけなので、何も作図されません。",
     "ホストが読み込むのは、書き込めれば「hq」の 1 行（作図なし）、使用中のままならホストが書いた"

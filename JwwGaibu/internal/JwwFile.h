@@ -71,9 +71,9 @@ class TJwwFile {
   void Put(std::string_view bytes) noexcept;
 
   // For a write in place, in pieces: the bytes put from now on are counted from 0
-  // again, and only those from `from` up to `to` of them reach the file, at `at`. False
-  // when what was gathered could not be written or the file not positioned.
-  bool Window(std::uint64_t at, std::uint64_t from, std::uint64_t to) noexcept;
+  // again, and only those from `from` up to `to` of them reach the file, at the same
+  // offset. False when what was gathered could not be written or the file not positioned.
+  bool Window(std::uint64_t from, std::uint64_t to) noexcept;
   // The bytes put since the file was opened or its window set, all of them counted.
   std::uint64_t PutCount() const noexcept {
     return put_;
@@ -93,6 +93,8 @@ class TJwwFile {
 
  private:
   void Fail() noexcept;
+  // Writes what is gathered, unless a write failed already.
+  void Flush() noexcept;
 
   THandle handle_ = kNone;
   std::unique_ptr<char[]> block_;  // kJwwFileBlock bytes once the first Put needs them

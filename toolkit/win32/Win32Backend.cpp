@@ -740,6 +740,9 @@ namespace {
 // Into a fixed buffer, cut if need be: a box must open even when memory has run out.
 template <std::size_t N>
 const wchar_t* WideInto(wchar_t (&out)[N], std::string_view text) {
+  // The conversion fails on a buffer too short rather than cutting: UTF-8 never takes
+  // fewer bytes than UTF-16 takes units, so N - 1 bytes always fit.
+  text = text.substr(0, std::min(text.size(), N - 1));
   const int n = text.empty()
                     ? 0
                     : ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
