@@ -357,7 +357,7 @@ TJwwOutResult OutPointSettings(TLine l, const TJwwEntHead& head) {
 // Lines of one polyline number in a row are one polyline: "pl" begins it, "#" ends it
 // before a line of none.
 void OutPolyline(std::int32_t plNo) {
-  const bool on = OutState.PlOn && OutLines.Count() > 0;
+  const bool on = OutState.PlOn;
   if (plNo != 0 && !(on && OutState.PlNo == plNo)) {
     AddOutLine("pl");
     OutState.PlOn = true;

@@ -47,16 +47,12 @@ std::int32_t AddWrapping(std::int32_t value, std::int32_t offset) noexcept {
 TJwwOutState OutState;
 
 bool OutWrote(TJwwOutSetting s, std::int32_t value) noexcept {
-  // An emptied buffer holds no setting, whatever was noted before.
-  if (OutLines.Count() == 0 || OutLines.Count() < OutState.Lines) return false;
   return (OutState.Written >> s & 1u) != 0 && OutState.Value[s] == value;
 }
 
 void NoteOut(TJwwOutSetting s, std::int32_t value) noexcept {
-  if (OutLines.Count() < OutState.Lines) ForgetOutState();
   OutState.Written |= 1u << s;
   OutState.Value[s] = value;
-  OutState.Lines = OutLines.Count();
 }
 
 void ForgetOutState() noexcept {

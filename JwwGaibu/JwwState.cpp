@@ -170,7 +170,6 @@ void ResetReaderState() {
 
 void ResetJwwData() {
   ResetReaderState();
-  ForgetOutState();
   ReleaseLists();
   OutLines.Release();
 }

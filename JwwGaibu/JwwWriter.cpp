@@ -9,6 +9,7 @@
 #include "JwwGaibu/internal/JwwFile.h"
 #include "JwwGaibu/internal/JwwModelStore.h"
 #include "JwwGaibu/internal/JwwOutBuffer.h"
+#include "JwwGaibu/internal/JwwOutState.h"
 #include "JwwGaibu/internal/JwwPages.h"
 #include "JwwGaibu/internal/JwwTextBytes.h"
 
@@ -149,7 +150,9 @@ TJwwOutLine TJwwOutBuffer::operator[](std::int32_t i) const noexcept {
   return {OutLineAt(OutStore.Read, i)};
 }
 
+// What the emitters noted of this buffer's settings goes with its lines.
 void TJwwOutBuffer::Release() noexcept {
+  ForgetOutState();
   TJwwOutStore& b = OutStore;
   ReleaseList(b.Sizes);
   for (std::size_t i = 0; i < b.ByteBlocks.size(); ++i) {

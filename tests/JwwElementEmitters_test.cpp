@@ -322,6 +322,17 @@ TEST_F(JwwElementEmittersTest, AttributesAfterAReadWithoutResetAreWritten) {
   EXPECT_EQ(FirstLc, 5);
 }
 
+// A released buffer holds no setting: what the emitters noted goes with its lines,
+// even when a line is added before the next setting.
+TEST_F(JwwElementEmittersTest, AReleasedBufferHoldsNoSetting) {
+  ResetOutAttr();
+  OutLayerGroup(1);
+  FreeJwwData();
+  EXPECT_TRUE(OutLine(0, 0, 1, 1));
+  OutLayerGroup(1);
+  EXPECT_EQ(Buffered(), (std::vector<std::string>{"0 0 1 1", "lg1"}));
+}
+
 // ResetOutAttr still makes every attribute pending, and a refused element changes
 // no attribute state.
 TEST_F(JwwElementEmittersTest, ResetOutAttrMakesEveryAttributePending) {

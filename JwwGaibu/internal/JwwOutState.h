@@ -31,11 +31,10 @@ enum TJwwOutSetting : std::uint8_t {
 struct TJwwOutState {
   std::uint32_t Written = 0;  // a bit per TJwwOutSetting
   std::array<std::int32_t, kOutSettings> Value{};
-  bool PlOn = false;        // a "pl" of this buffer is in force
-  std::int32_t PlNo = 0;    // the record's PlNo that "pl" began
-  std::int32_t Lines = -1;  // OutLines.Count() when Written was last set; -1: none
-  TJwwTextType Custom{};    // the values of "cn0" written last (osCustom)
-  std::string Font;         // the name of "cn$" written last (osFont)
+  bool PlOn = false;      // a "pl" of this buffer is in force
+  std::int32_t PlNo = 0;  // the record's PlNo that "pl" began
+  TJwwTextType Custom{};  // the values of "cn0" written last (osCustom)
+  std::string Font;       // the name of "cn$" written last (osFont)
 };
 extern TJwwOutState OutState;
 
