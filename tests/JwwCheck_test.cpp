@@ -47,6 +47,10 @@ TEST(JwwCheckTest, EachBadLineGivesItsMessage) {
       {"ci 1 2\r\n", {"1: no command or element form takes it"}},
       {"0 0 1 1 \r\n", {"1: no command or element form takes it"}},
       {"sl 0 0 1 1 2\r\n", {"1: no command or element form takes it"}},
+      // "file=" inside a token counts only where a character starts, as in the reader.
+      {"\x81"
+       "file=x\r\n",
+       {"1: no command or element form takes it"}},
       // Values.
       {"0 0 1,5 1\r\n", {"1: value 3 \"1,5\" is not a number: reads as 0"}},
       {"ci 0 0 INF\r\n", {"1: value 3 \"INF\" is not a number: reads as 0"}},

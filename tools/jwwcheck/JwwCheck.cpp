@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "JwwGaibu/JwwGaibu.h"
+#include "JwwGaibu/internal/JwwKeyTable.h"
 #include "JwwGaibu/internal/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
 
@@ -105,7 +106,8 @@ bool Takes(const TRow& r, const TJwwTokens& t) {
     case TTest::Begins:
       return tok0.substr(0, r.Keyword.size()) == r.Keyword;
     case TTest::Contains:
-      return tok0.find(r.Keyword) != tok0.npos;
+      // As the reader finds it: only where a character starts.
+      return JwwGaibu::FindJwwAtCharStart(tok0, r.Keyword) != std::string_view::npos;
     case TTest::Anything:
       return true;
   }
