@@ -237,8 +237,18 @@ TJwwOutResult OutSg(const std::array<double, 8>& nums) {
 namespace {
 
 // The values the host starts its reading with, which ResetOutAttr gives the writer too.
-constexpr std::int32_t kDefaultValue[kOutSettings] = {0, 0, 1, 1, 0, 1, 0, 0, 0, 1, 0};
-constexpr TJwwTextType kDefaultCustom{2.0, 2.0, 0.0, 1};
+constexpr TJwwAttr kDefaultAttr{};
+constexpr std::int32_t kDefaultValue[kOutSettings] = {kDefaultAttr.Lg,
+                                                      kDefaultAttr.Ly,
+                                                      kDefaultAttr.Lc,
+                                                      kDefaultAttr.Lt,
+                                                      kDefaultAttr.Lw,
+                                                      1,
+                                                      0,
+                                                      0,
+                                                      0,
+                                                      1,
+                                                      0};
 
 // The value the output has in force: what this buffer wrote last, or the default.
 std::int32_t InForce(TJwwOutSetting s) noexcept {
@@ -302,7 +312,7 @@ bool OutTextSettings(const TJwwEntText& e) {
   if (e.TypeNo < 1 || e.TypeNo > 10) {
     // Text type 0's values, which every type outside 1 to 10 takes.
     const TJwwTextType custom{e.Width, e.Height, e.Spacing, e.Head.Lc};
-    const TJwwTextType& inForce = OutWrote(osCustom, 0) ? OutState.Custom : kDefaultCustom;
+    const TJwwTextType& inForce = OutWrote(osCustom, 0) ? OutState.Custom : kCustomTextTypeDefault;
     if (!SameType(custom, inForce)) {
       TLine l("cn0");
       l.Num(custom.Width).Num(custom.Height).Num(custom.Spacing).Int(custom.Color);

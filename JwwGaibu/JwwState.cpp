@@ -12,7 +12,6 @@ namespace JwwGaibu {
 namespace {
 
 constexpr TJwwTextType kTextTypeDefault{3.0, 3.0, 0.0, 2};
-constexpr TJwwTextType kCustomTextTypeDefault{2.0, 2.0, 0.0, 1};
 
 constexpr TJwwEntLine HeldLineDefault() {
   TJwwEntLine line{};

@@ -28,6 +28,9 @@ enum TJwwOutSetting : std::uint8_t {
   kOutSettings
 };
 
+// The custom text type ("cn0") the host starts with, for the reader and the writer.
+inline constexpr TJwwTextType kCustomTextTypeDefault{2.0, 2.0, 0.0, 1};
+
 struct TJwwOutState {
   std::uint32_t Written = 0;  // a bit per TJwwOutSetting
   std::array<std::int32_t, kOutSettings> Value{};
