@@ -11,6 +11,7 @@
 #include "JwwGaibu/JwwGaibu.h"
 #include "JwwGaibu/internal/JwwKeyTable.h"
 #include "JwwGaibu/internal/JwwModelStore.h"
+#include "JwwGaibu/internal/JwwNumberLine.h"
 #include "JwwGaibu/internal/JwwSolids.h"
 #include "JwwGaibu/internal/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
@@ -437,6 +438,18 @@ std::int32_t JwwSlCorners(const double (&xy)[8], std::int32_t count, std::int8_t
 
 void ParseJwwBareLine(const double (&xy)[4]) {
   StoreLine(xy);
+}
+
+const char* ParseJwwBareLines(const char* p, const char* const end) {
+  const TJwwLineEnd<true> line{end};
+  while (p != end && MayBeginJwwNumberLine(static_cast<unsigned char>(*p))) {
+    double xy[4];
+    const char* const last = ScanFourJwwNumbers(p, end, end, xy);
+    if (last == nullptr || !line.At(last)) break;
+    StoreLine(xy);
+    p = last + (*last == '\r' ? 2 : 1);
+  }
+  return p;
 }
 
 void ParseJwwElement(const TJwwTokens& t) {

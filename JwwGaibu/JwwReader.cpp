@@ -15,6 +15,7 @@
 #include "JwwGaibu/internal/JwwFileOs.h"
 #include "JwwGaibu/internal/JwwKeyTable.h"
 #include "JwwGaibu/internal/JwwModelStore.h"
+#include "JwwGaibu/internal/JwwNumberLine.h"
 #include "JwwGaibu/internal/JwwTokens.h"
 #include "MyFunc/MyFunc.h"
 
@@ -318,11 +319,12 @@ void Dispatch(const TJwwTokens& t) {
 // find the line's end as they go (TJwwLineEnd), so a line of a file is scanned once.
 // Returns the line's end; null for a line of a file that runs past line.End. Bytes
 // after the line up to `readable` may be read, never taken.
+// `numbersRefused`: the line is known to be no line of four numbers.
 template <bool kInFile>
 const char* ApplyLine(const char* p, TJwwLineEnd<kInFile> line, const char* readable,
-                      TLineWork& work) {
+                      TLineWork& work, bool numbersRefused = false) {
   // A line of a command is told by its first byte, before a number is read.
-  if (p != line.End && MayBeginJwwNumberLine(static_cast<unsigned char>(*p))) {
+  if (!numbersRefused && p != line.End && MayBeginJwwNumberLine(static_cast<unsigned char>(*p))) {
     double xy[4];
     if (const char* const end = ScanJwwNumberLine(p, line, readable, xy)) {
       ParseJwwBareLine(xy);
@@ -369,8 +371,12 @@ class TLineSplitter {
     const char* const end = data + size;
     while (p != end) {
       if (!inLine_) {
+        // Runs of lines of four numbers are stored in one call; the line they stop at
+        // is none, or runs past the chunk, which the pending line then reads whole.
+        p = ParseJwwBareLines(p, end);
+        if (p == end) break;
         if (*p == kCtrlZ) return false;
-        if (const char* const terminator = ApplyLine(p, TJwwLineEnd<true>{end}, end, work_)) {
+        if (const char* const terminator = ApplyLine(p, TJwwLineEnd<true>{end}, end, work_, true)) {
           p = terminator + (*terminator == '\r' ? 2 : 1);
           continue;
         }

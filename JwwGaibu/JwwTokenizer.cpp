@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "JwwGaibu/internal/JwwNumberLine.h"
 #include "JwwGaibu/internal/JwwTokens.h"
-#include "MyFunc/internal/ShortNumber.h"
 
 namespace JwwGaibu {
 
@@ -65,37 +65,10 @@ static_assert([] {
 
 }  // namespace
 
-namespace {
-
-// The four numbers of a line that begins at p and ends at `end` or before, with any
-// blanks before the first and exactly blanks between them: the end of the fourth, or
-// null when the bytes from p are not such numbers.
-const char* ScanFourNumbers(const char* p, const char* end, const char* readable,
-                            double (&xy)[4]) noexcept {
-  while (p != end && IsJwwBlank(*p)) ++p;
-  // A keyword's line is told at its first byte, before a number reading fails on it.
-  if (p == end || !IsJwwNumberByte(static_cast<unsigned char>(*p))) return nullptr;
-  for (std::size_t i = 0;; ++i) {
-    // A token ends at a blank or at the end of the line; any other byte after the
-    // number makes it some other token (an exponent, a second point, a quote...).
-    const MyFunc::TShortNumber number = MyFunc::ReadShortNumber(p, end, readable, xy[i]);
-    if (!number.Ok) return nullptr;
-    p = number.End;
-    if (i == 3) return p;
-    if (p == end || !IsJwwBlank(*p)) return nullptr;
-    do {
-      ++p;
-    } while (p != end && IsJwwBlank(*p));
-    if (p == end) return nullptr;  // blanks after the last token begin an empty slot
-  }
-}
-
-}  // namespace
-
 template <bool kInFile>
 const char* ScanJwwNumberLine(const char* p, TJwwLineEnd<kInFile> line, const char* readable,
                               double (&xy)[4]) noexcept {
-  const char* const last = ScanFourNumbers(p, line.End, readable, xy);
+  const char* const last = ScanFourJwwNumbers(p, line.End, readable, xy);
   return last != nullptr && line.At(last) ? last : nullptr;
 }
 template const char* ScanJwwNumberLine(const char*, TJwwLineEnd<false>, const char*,

@@ -2,6 +2,7 @@
 // lines, paths, and files that are missing or are not files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -585,6 +586,49 @@ TEST_F(JwwLoad, LinesAtEveryChunkEdge) {
         c.check();
         EXPECT_EQ(CurAttr.Lg, 5);
       }
+    }
+  }
+}
+
+// A run of lines of four numbers, read in one pass, with the chunk's edge at each of
+// its bytes: the run stops at a line that begins like a number but is none, at a
+// Ctrl-Z, and at the file's end without an LF, and stores each line once, in order.
+TEST_F(JwwLoad, NumberRunsAtEveryChunkEdge) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::string run = "1 2 3 4\n-0.5 6 7 8\r\n \t9 10.25 11 -12\n";
+  const std::vector<std::array<double, 4>> runLines = {
+      {1, 2, 3, 4}, {-0.5, 6, 7, 8}, {9, 10.25, 11, -12}};
+  struct Case {
+    const char* name;
+    std::string tail;
+    std::vector<std::array<double, 4>> more;  // the lines stored after the run's
+    std::int32_t lg;
+  };
+  const std::vector<Case> cases = {
+      {"an exponent next", "1e3 2 3 4\nlg5\n", {{1000, 2, 3, 4}}, 5},
+      {"five numbers, then four", "1 2 3 4 5\n5 6 7 8\nlg5\n", {{5, 6, 7, 8}}, 5},
+      {"Ctrl-Z next",
+       "\x1A"
+       "5 6 7 8\nlg5\n",
+       {},
+       0},
+      {"no LF at the end", "13 14 15 16", {{13, 14, 15, 16}}, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string lines = run + c.tail;
+    for (std::size_t before = 0; before <= lines.size(); ++before) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << before << " before the edge");
+      ResetJwwData();
+      ASSERT_TRUE(LoadJwwFile(Write("lgn" + std::string(kMiB - before - 4, 'N') + "\n" + lines)));
+      std::vector<std::array<double, 4>> want = runLines;
+      want.insert(want.end(), c.more.begin(), c.more.end());
+      ASSERT_EQ(EntLines.Count(), static_cast<std::int32_t>(want.size()));
+      ASSERT_EQ(EntOrder.Count(), EntLines.Count());
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        const TJwwEntLine& l = EntLines[static_cast<std::int32_t>(i)];
+        EXPECT_EQ((std::array<double, 4>{l.X1, l.Y1, l.X2, l.Y2}), want[i]) << "line " << i;
+      }
+      EXPECT_EQ(CurAttr.Lg, c.lg);
     }
   }
 }
