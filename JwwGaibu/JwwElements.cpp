@@ -18,22 +18,6 @@
 
 namespace JwwGaibu {
 
-void AddEntOrder(std::int32_t kind, std::int32_t index) {
-  TJwwEntRef& ref = AddEntry(EntOrder);
-  ref.Kind = static_cast<TJwwEntKind>(kind);
-  ref.Index = index;
-}
-
-void InitEntHead(TJwwEntHead& head) {
-  head.PickNo = CurAttr.PickNo;
-  head.Lg = CurAttr.Lg;
-  head.Ly = CurAttr.Ly;
-  head.Lc = CurAttr.Lc;
-  head.Lt = CurAttr.Lt;
-  head.Lw = CurAttr.Lw;
-  head.ZFlags = ZFlags;
-}
-
 namespace {
 
 constexpr std::size_t kMaxTextBytes = 255;
@@ -88,7 +72,8 @@ void EndElement() {
 
 // ---- Forms of line segments, circles, texts, points and blocks --------------------
 
-void StoreLine(const double (&xy)[4]) {
+// Inline: the loop over a run of bare lines takes it whole, with the appends.
+inline void StoreLine(const double (&xy)[4]) {
   TJwwEntLine* line = &HeldLine;
   if (MsgMode) {
     InitEntHead(HeldLine.Head);
