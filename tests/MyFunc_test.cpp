@@ -344,10 +344,20 @@ TEST(ReadShortNumber, AgreesWithItsDefinitionAroundTheReadAhead) {
     const auto [read, ok] = ShortNumberReference(std::string_view(s).substr(0, end));
     ASSERT_EQ(static_cast<std::size_t>(r.End - s.data()), read);
     ASSERT_EQ(r.Ok, ok);
+    // More bytes in reach after the text, as in a file's chunk: the number is read from
+    // more bytes at once where the text is long enough, and must read the same.
+    std::string more = s;
+    for (int k = 0; k < 32; ++k) more.push_back(kTail[rng() % kTail.size()]);
+    double moreValue = 42;
+    const TShortNumber m =
+        ReadShortNumber(more.data(), more.data() + end, more.data() + more.size(), moreValue);
+    ASSERT_EQ(m.End - more.data(), r.End - s.data());
+    ASSERT_EQ(m.Ok, ok);
     if (!ok) continue;
     ++taken;
     const double expected = TextToFloat(std::string_view(s).substr(0, read));
     ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected));
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(moreValue), std::bit_cast<std::uint64_t>(expected));
   }
   EXPECT_GT(taken, 200000);
 }

@@ -213,44 +213,45 @@ struct TWindowNumber {
   bool Ok;
 };
 
-// A number of at most sixteen bytes after its sign, with the same amount of work
-// whatever its shape (digits before and after the point, sign or none): a drawing's
-// numbers vary at random in length, so branches on their shape would be guessed wrong.
-// The sixteen bytes after the sign are classified at once; the number's end and its
-// point follow from those bits. The digits before the point move up one byte, over it,
-// which leaves the first byte 0: the sixteen bytes then read as the digits times a
-// power of ten, below 10^15 and so exact as a double, and the one division by 10^(15 -
-// digits before the point) gives what the digits over 10^(digits after the point)
-// give, since both divide the same number by exact operands. A whole number divides by
-// the power that undoes the move, exactly. `room` is the bytes of the window that
-// belong to the text, and `nextEnds` is 1 unless the byte after the sixteen is a digit
-// of the text. False, with nothing set, when the number has more than 15 digits or may
-// go on past the sixteen bytes.
-inline bool WindowNumber(TWindow bytes, std::size_t room, std::uint32_t nextEnds, bool negative,
-                         TWindowNumber& out) noexcept {
-  const std::array<double, 16>& powers = kSignedPow10[negative];
+// Bit i of Digits and of Points for byte i of a window.
+struct TWindowBits {
+  std::uint32_t Digits, Points;
+};
 
-  // Bit i of digits and points for byte i of the sixteen.
 #if defined(MYFUNC_SSE2)
+// The bytes of a window that are digits, as a mask of whole bytes.
+inline __m128i DigitBytes(TWindow bytes) noexcept {
   // Moved so that '0' is the smallest signed byte: the digits are then the ten smallest.
   const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
-  const __m128i isDigit = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(0x80 + 10)));
-  const auto digits = static_cast<std::uint32_t>(_mm_movemask_epi8(isDigit));
-  const auto points =
-      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
-#else
-  const std::uint64_t lo = bytes.Lo, hi = bytes.Hi;
-  const std::uint32_t digits = DigitBits8(lo) | DigitBits8(hi) << 8;
-  const std::uint32_t points = PointBits8(lo) | PointBits8(hi) << 8;
+  return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+}
 #endif
 
-  // The number ends at the first byte that is neither digit nor point, at a second
-  // point, or at the end of the room. Sixteen bytes with a point in them are common,
-  // and the byte after them goes on with the number if it is a digit: that is one more
-  // bit, so that no branch waits on it.
-  const std::uint32_t stop = (~(digits | points) & 0xFFFFu) | (points & (points - 1)) |
-                             (room < 16 ? std::uint32_t{1} << room : 0) | nextEnds << 16 |
-                             std::uint32_t{1} << 17;
+inline TWindowBits WindowBits(TWindow bytes) noexcept {
+#if defined(MYFUNC_SSE2)
+  return {static_cast<std::uint32_t>(_mm_movemask_epi8(DigitBytes(bytes))),
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))))};
+#else
+  return {DigitBits8(bytes.Lo) | DigitBits8(bytes.Hi) << 8,
+          PointBits8(bytes.Lo) | PointBits8(bytes.Hi) << 8};
+#endif
+}
+
+// The value of the number that the sixteen bytes of a window begin with, once where it
+// stops is known: bit i of `stop` set where byte i cannot belong to it (bit 16 for the
+// byte after the sixteen, and bit 17 always), `points` the window's points. False, with
+// nothing set, when the number has more than 15 digits or may go on past the sixteen
+// bytes.
+//
+// The digits before the point move up one byte, over it, which leaves the first byte 0:
+// the sixteen bytes then read as the digits times a power of ten, below 10^15 and so
+// exact as a double, and the one division by 10^(15 - digits before the point) gives
+// what the digits over 10^(digits after the point) give, since both divide the same
+// number by exact operands. A whole number divides by the power that undoes the move,
+// exactly.
+inline bool WindowNumberStopped(TWindow bytes, std::uint32_t stop, std::uint32_t points,
+                                bool negative, TWindowNumber& out) noexcept {
+  const std::array<double, 16>& powers = kSignedPow10[negative];
   const auto length = static_cast<std::size_t>(std::countr_zero(stop));
   const std::uint32_t point = points & ((std::uint32_t{1} << length) - 1);
   if (length - (point != 0) > 15) return false;
@@ -260,7 +261,7 @@ inline bool WindowNumber(TWindow bytes, std::size_t room, std::uint32_t nextEnds
   // The digits times 10^(15 - digit count), from the sixteen bytes with the digits before
   // the point moved up over it and every other byte 0.
 #if defined(MYFUNC_SSE2)
-  const __m128i values = _mm_and_si128(_mm_xor_si128(bytes, _mm_set1_epi8('0')), isDigit);
+  const __m128i values = _mm_and_si128(_mm_xor_si128(bytes, _mm_set1_epi8('0')), DigitBytes(bytes));
   const __m128i before = _mm_and_si128(values, LowBytes(at));
   const __m128i after = _mm_andnot_si128(LowBytes(at), _mm_and_si128(values, LowBytes(length)));
   const __m128i joined = _mm_or_si128(_mm_slli_si128(before, 1), after);
@@ -276,7 +277,7 @@ inline bool WindowNumber(TWindow bytes, std::size_t room, std::uint32_t nextEnds
   const auto second = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
   const std::uint64_t scaled = std::uint64_t{first} * 100000000u + second;
 #else
-  const std::uint64_t xlo = lo ^ 0x3030303030303030u, xhi = hi ^ 0x3030303030303030u;
+  const std::uint64_t xlo = bytes.Lo ^ 0x3030303030303030u, xhi = bytes.Hi ^ 0x3030303030303030u;
   const TLowBytes& upToBefore = kLowBytes[at];
   const TLowBytes& upToEnd = kLowBytes[length];
   const TLowBytes& upToAfter = kLowBytes[at + 1];
@@ -289,6 +290,27 @@ inline bool WindowNumber(TWindow bytes, std::size_t room, std::uint32_t nextEnds
 
   out = {length, static_cast<double>(scaled) / powers[15 - at], length != (point != 0)};
   return true;
+}
+
+// A number of at most sixteen bytes after its sign, with the same amount of work
+// whatever its shape (digits before and after the point, sign or none): a drawing's
+// numbers vary at random in length, so branches on their shape would be guessed wrong.
+// The sixteen bytes after the sign are classified at once; the number's end and its
+// point follow from those bits. `room` is the bytes of the window that belong to the
+// text, and `nextEnds` is 1 unless the byte after the sixteen is a digit of the text.
+// False, with nothing set, when the number has more than 15 digits or may go on past
+// the sixteen bytes.
+inline bool WindowNumber(TWindow bytes, std::size_t room, std::uint32_t nextEnds, bool negative,
+                         TWindowNumber& out) noexcept {
+  const TWindowBits bits = WindowBits(bytes);
+  // The number ends at the first byte that is neither digit nor point, at a second
+  // point, or at the end of the room. Sixteen bytes with a point in them are common,
+  // and the byte after them goes on with the number if it is a digit: that is one more
+  // bit, so that no branch waits on it.
+  const std::uint32_t stop =
+      (~(bits.Digits | bits.Points) & 0xFFFFu) | (bits.Points & (bits.Points - 1)) |
+      (room < 16 ? std::uint32_t{1} << room : 0) | nextEnds << 16 | std::uint32_t{1} << 17;
+  return WindowNumberStopped(bytes, stop, bits.Points, negative, out);
 }
 
 // The bytes a window read needs from p: a sign, sixteen bytes of the number and the
@@ -313,6 +335,33 @@ inline bool ReadWindowNumber(const char* p, const char* end, TShortNumber& resul
   const std::uint32_t nextEnds = (static_cast<unsigned>(next - '0') > 9) | (room <= 16);
   TWindowNumber number;
   if (!WindowNumber(LoadWindow(q), room, nextEnds, c == '-', number)) return false;
+  value = number.Value;
+  result = {q + number.Length, number.Ok};
+  return true;
+}
+
+// The bytes a wide window read needs from p: two windows.
+inline constexpr std::ptrdiff_t kWideReadable = 32;
+
+// ReadWindowNumber for a number whose text goes on for kWindowReadable bytes from p or
+// more, with kWideReadable bytes from p in reach. The bytes are classified from p, not
+// from after the sign, so that where the number ends waits on the loads from p alone,
+// not on the sign's byte before them: the next number's read waits on that end.
+inline bool ReadWideWindowNumber(const char* p, TShortNumber& result, double& value) noexcept {
+  const TWindowBits low = WindowBits(LoadWindow(p));
+  const TWindowBits high = WindowBits(LoadWindow(p + 16));
+  const auto c = static_cast<unsigned char>(*p);
+  const auto sign = static_cast<unsigned>((c == '+') | (c == '-'));
+  // Bit i for byte i after the sign, up to the byte after the sixteen and beyond.
+  const std::uint32_t digits = (low.Digits | high.Digits << 16) >> sign;
+  const std::uint32_t points = (low.Points | high.Points << 16) >> sign;
+  // As WindowNumber's stop with room to spare: the byte after the sixteen ends the
+  // number unless it is a digit.
+  const std::uint32_t stop = (~(digits | points) & 0xFFFFu) | (~digits & 0x10000u) |
+                             (points & (points - 1)) | std::uint32_t{1} << 17;
+  const char* const q = p + sign;
+  TWindowNumber number;
+  if (!WindowNumberStopped(LoadWindow(q), stop, points, c == '-', number)) return false;
   value = number.Value;
   result = {q + number.Length, number.Ok};
   return true;
@@ -374,7 +423,14 @@ inline TShortNumber ReadGroupNumber(const char* p, const char* end, const char* 
 inline TShortNumber ReadShortNumber(const char* p, const char* end, const char* readable,
                                     double& value) noexcept {
   if constexpr (std::endian::native == std::endian::little) {
-    if (readable - p >= detail::kWindowReadable) {
+    if (readable - p >= detail::kWideReadable && end - p >= detail::kWindowReadable) {
+      TShortNumber r;
+      double v;
+      if (detail::ReadWideWindowNumber(p, r, v)) {
+        if (r.Ok) value = v;
+        return r;
+      }
+    } else if (readable - p >= detail::kWindowReadable) {
       TShortNumber r;
       double v;
       if (detail::ReadWindowNumber(p, end, r, v)) {
