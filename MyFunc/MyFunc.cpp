@@ -88,6 +88,21 @@ TDecimal RoundGeneral(double magnitude) noexcept {
   return From18Digits(r18, exponent);
 }
 
+TShortNumber ReadShortNumberNear(const char* p, const char* end, const char* readable,
+                                 double& value) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (readable - p >= kWindowReadable) {
+      TShortNumber r;
+      double v;
+      if (ReadWindowNumber(p, end, r, v)) {
+        if (r.Ok) value = v;
+        return r;
+      }
+    }
+  }
+  return ReadGroupNumber(p, end, readable, value);
+}
+
 }  // namespace detail
 
 namespace {

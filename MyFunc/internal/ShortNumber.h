@@ -411,6 +411,13 @@ inline TShortNumber ReadGroupNumber(const char* p, const char* end, const char* 
   return {d.End, true};
 }
 
+// ReadShortNumber where the wide read does not apply or does not decide: near the end
+// of the text or of what may be read, or a number of more than fifteen digits. Out of
+// line: such numbers are few, and inline the reading would make a caller's loop over
+// numbers too large to be kept whole.
+TShortNumber ReadShortNumberNear(const char* p, const char* end, const char* readable,
+                                 double& value) noexcept;
+
 }  // namespace detail
 
 // Reads an optional sign, then digits with at most one decimal point, 1 to 19 digits in
@@ -430,16 +437,9 @@ inline TShortNumber ReadShortNumber(const char* p, const char* end, const char* 
         if (r.Ok) value = v;
         return r;
       }
-    } else if (readable - p >= detail::kWindowReadable) {
-      TShortNumber r;
-      double v;
-      if (detail::ReadWindowNumber(p, end, r, v)) {
-        if (r.Ok) value = v;
-        return r;
-      }
     }
   }
-  return detail::ReadGroupNumber(p, end, readable, value);
+  return detail::ReadShortNumberNear(p, end, readable, value);
 }
 
 // A number with nothing to read ahead, such as a whole text: its bytes are read eight
