@@ -27,6 +27,14 @@ bool IsPlainSplitByte(char c) noexcept {
   return kPlainSplitBytes[static_cast<unsigned char>(c)];
 }
 
+// 1 for the bytes that may end a token at once: blanks and the bytes of a line's
+// terminator. Bytes, not bools, so that two of them are joined without a branch.
+constexpr auto kMayEndToken = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (const char c : {' ', '\t', '\n', '\r'}) t[static_cast<unsigned char>(c)] = 1;
+  return t;
+}();
+
 // The free text from `text` on, when all its bytes stand as they are, with nothing for a
 // byte pair to decide but where the text ends: no control byte, no 0xFE or 0xFF before
 // the line's end. A lead byte left without its partner there is dropped: the bytes after
@@ -101,6 +109,25 @@ const char* PlainToken(const char* p, TJwwLineEnd<kInFile> line, const char* rea
                        double& value, bool& number) noexcept {
   const char* const end = line.End;
   if (IsJwwNumberByte(static_cast<unsigned char>(*p))) {
+    // A digit or two alone, the counts and flags of most commands' lines: read without
+    // the sixteen-byte reading. A coordinate is longer, which one test of the two bytes
+    // after the first tells.
+    if (end - p >= 3 && (kMayEndToken[static_cast<unsigned char>(p[1])] |
+                         kMayEndToken[static_cast<unsigned char>(p[2])]) != 0) {
+      const auto ends = [&](const char* q) { return IsJwwBlank(*q) || line.At(q); };
+      const unsigned d0 = static_cast<unsigned char>(p[0]) - 48u;
+      const unsigned d1 = static_cast<unsigned char>(p[1]) - 48u;
+      if (d0 <= 9 && ends(p + 1)) {
+        value = static_cast<double>(d0);
+        number = true;
+        return p + 1;
+      }
+      if (d0 <= 9 && d1 <= 9 && ends(p + 2)) {
+        value = static_cast<double>(d0 * 10 + d1);
+        number = true;
+        return p + 2;
+      }
+    }
     const MyFunc::TShortNumber read = MyFunc::ReadShortNumber(p, end, readable, value);
     if (read.Ok) {
       p = read.End;

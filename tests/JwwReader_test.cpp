@@ -542,7 +542,8 @@ TEST_F(JwwLoad, LongLinesAndChunkEdges) {
 // Lines with the reader's chunk edge at each of their bytes and around them, ended by
 // CR LF and by LF: a pass that finds a line's end while it reads the line must leave a
 // line that runs past the chunk to the splitter, and read the same. Four numbers, a text
-// that ends in a lead byte without its partner, and a command of plain bytes.
+// that ends in a lead byte without its partner, a command of plain bytes, and an element
+// of one- and two-digit numbers, which the split reads apart from the others.
 TEST_F(JwwLoad, LinesAtEveryChunkEdge) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   struct Case {
@@ -571,6 +572,19 @@ TEST_F(JwwLoad, LinesAtEveryChunkEdge) {
          EXPECT_TRUE(HpPoints[3].Picked);
          EXPECT_EQ(HpPoints[3].X, 10.0);
          EXPECT_EQ(HpPoints[3].Y, -20.25);
+       }},
+      {"sc 5 -6 30 0 6.283 12 07 9",
+       [] {
+         ASSERT_EQ(EntScs.Count(), 1);
+         const TJwwEntSc& e = EntScs[0];
+         EXPECT_EQ(e.Num1, 5.0);
+         EXPECT_EQ(e.Num2, -6.0);
+         EXPECT_EQ(e.Num3, 30.0);
+         EXPECT_TRUE(e.Num4 == 0 && !std::signbit(e.Num4));
+         EXPECT_EQ(e.Num5, 6.283);
+         EXPECT_EQ(e.Num6, 12.0);
+         EXPECT_EQ(e.Num7, 7.0);
+         EXPECT_EQ(e.Int8, 9);
        }},
   };
   for (const Case& c : cases) {
