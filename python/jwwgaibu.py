@@ -25,7 +25,14 @@ import ctypes
 import mmap
 import os
 import sys
-from typing import Any, Dict, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Type
+from collections import namedtuple
+from collections.abc import Sequence as _Sequence
+
+# The annotations are only read by type checkers: importing typing would be a third of
+# the module's own import.
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any, Dict, Iterator, List, Optional, Sequence, Tuple, Type
 
 __all__ = [
     "Drawing", "JwwError", "StaleDrawing", "Records", "exchange_path", "result_text",
@@ -237,9 +244,8 @@ def _tuple_type(struct: Type[ctypes.Structure]) -> type:
     records as named tuples and arrays as tuples."""
     t = _tuples.get(struct)
     if t is None:
-        fields = [(n, Any) for n, _ in struct._fields_ if not n.startswith("Reserved")]
-        name = struct.__name__[1:]
-        t = NamedTuple(name, fields)  # type: ignore[misc]
+        fields = [n for n, _ in struct._fields_ if not n.startswith("Reserved")]
+        t = namedtuple(struct.__name__[1:], fields)
         _tuples[struct] = t
     return t
 
@@ -301,7 +307,7 @@ def _fresh(size: int) -> Any:
     return bytearray(size)
 
 
-class Records(Sequence[Any]):
+class Records(_Sequence):
     """A copy of one kind's records: one buffer of the C records (.buffer, a bytearray
     or an anonymous mmap; .view, a memoryview), each a named tuple only when asked for
     (records[i])."""

@@ -46,7 +46,7 @@ install_package() {
   # files: nothing of the program.
   local extra
   extra=$(cd "$prefix" && find . -type f | grep -Ev \
-    '^\./include/(MyFunc|JwwGaibu)/[A-Za-z0-9]+\.h$|^\./lib/lib(MyFunc|JwwGaibu)\.a$|^\./include/jwwgaibu\.h$|^\./lib/libjwwgaibu\.(so(\.1(\.[0-9]+\.[0-9]+)?)?|dll\.a)$|^\./lib/jwwgaibu\.def$|^\./bin/jwwgaibu\.dll$|^\./(lib|bin)/jwwgaibu\.py$|^\./share/JwwGaibu/JwwGaibu\.cs$|^\./share/doc/JwwGaibu/(library|exchange-file|reference|other-languages)\.md$|^\./share/doc/JwwGaibu/sample-host-file\.txt$|^\./lib/cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake$|^\./share/JwwGaibu/mingw-(common|x86_64|i686)\.cmake$|^\./share/JwwGaibu/sample-host-file\.txt$|^\./bin/jwwcheck(\.exe)?$')
+    '^\./include/(MyFunc|JwwGaibu)/[A-Za-z0-9]+\.h$|^\./lib/lib(MyFunc|JwwGaibu)\.a$|^\./include/jwwgaibu\.h$|^\./lib/libjwwgaibu\.(so(\.1(\.[0-9]+\.[0-9]+)?)?|dll\.a)$|^\./lib/jwwgaibu\.def$|^\./bin/jwwgaibu\.dll$|^\./(lib|bin)/jwwgaibu\.py$|^\./lib/__pycache__/jwwgaibu\.[a-z0-9_-]+\.pyc$|^\./share/JwwGaibu/JwwGaibu\.cs$|^\./share/doc/JwwGaibu/(library|exchange-file|reference|other-languages)\.md$|^\./share/doc/JwwGaibu/sample-host-file\.txt$|^\./lib/cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake$|^\./share/JwwGaibu/mingw-(common|x86_64|i686)\.cmake$|^\./share/JwwGaibu/sample-host-file\.txt$|^\./bin/jwwcheck(\.exe)?$')
   [ -z "$extra" ] || { echo "installed beyond the package: $extra"; return 1; }
   [ -f "$prefix/include/JwwGaibu/JwwGaibu.h" ] && [ -f "$prefix/lib/libJwwGaibu.a" ] || return 1
   cmp -s docs/sample-host-file.txt "$prefix/share/JwwGaibu/sample-host-file.txt" ||
