@@ -429,8 +429,8 @@ const char* ParseJwwBareLines(const char* p, const char* const end) {
   const TJwwLineEnd<true> line{end};
   while (p != end && MayBeginJwwNumberLine(static_cast<unsigned char>(*p))) {
     double xy[4];
-    const char* const last = ScanFourJwwNumbers(p, end, end, xy);
-    if (last == nullptr || !line.At(last)) break;
+    const char* const last = ScanJwwNumberLine(p, line, end, xy);
+    if (last == nullptr) break;
     StoreLine(xy);
     p = last + (*last == '\r' ? 2 : 1);
   }

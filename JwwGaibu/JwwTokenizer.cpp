@@ -65,12 +65,7 @@ static_assert([] {
 
 }  // namespace
 
-template <bool kInFile>
-const char* ScanJwwNumberLine(const char* p, TJwwLineEnd<kInFile> line, const char* readable,
-                              double (&xy)[4]) noexcept {
-  const char* const last = ScanFourJwwNumbers(p, line.End, readable, xy);
-  return last != nullptr && line.At(last) ? last : nullptr;
-}
+// Defined in JwwNumberLine.h, where the file's loop over bare lines takes it inline.
 template const char* ScanJwwNumberLine(const char*, TJwwLineEnd<false>, const char*,
                                        double (&)[4]) noexcept;
 template const char* ScanJwwNumberLine(const char*, TJwwLineEnd<true>, const char*,

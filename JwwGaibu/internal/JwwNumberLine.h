@@ -33,6 +33,13 @@ inline const char* ScanFourJwwNumbers(const char* p, const char* end, const char
   }
 }
 
+template <bool kInFile>
+const char* ScanJwwNumberLine(const char* p, TJwwLineEnd<kInFile> line, const char* readable,
+                              double (&xy)[4]) noexcept {
+  const char* const last = ScanFourJwwNumbers(p, line.End, readable, xy);
+  return last != nullptr && line.At(last) ? last : nullptr;
+}
+
 // The lines of a file's bytes from p on, up to `end`, that ScanJwwNumberLine reads, each
 // stored as ParseJwwBareLine stores it, up to the first line that is no such line or
 // that runs past `end`: returns where that line begins (or `end`).

@@ -237,6 +237,14 @@ inline TWindowBits WindowBits(TWindow bytes) noexcept {
 #endif
 }
 
+// Where a number that a window begins with stops, from the window's digits and points:
+// at the first byte that is neither, at a second point, or where `ends` (bit 16 the byte
+// after the sixteen) says; bit 17 always.
+constexpr std::uint32_t NumberStop(std::uint32_t digits, std::uint32_t points,
+                                   std::uint32_t ends) noexcept {
+  return (~(digits | points) & 0xFFFFu) | (points & (points - 1)) | ends | std::uint32_t{1} << 17;
+}
+
 // The value of the number that the sixteen bytes of a window begin with, once where it
 // stops is known: bit i of `stop` set where byte i cannot belong to it (bit 16 for the
 // byte after the sixteen, and bit 17 always), `points` the window's points. False, with
@@ -307,10 +315,9 @@ inline bool WindowNumber(TWindow bytes, std::size_t room, std::uint32_t nextEnds
   // point, or at the end of the room. Sixteen bytes with a point in them are common,
   // and the byte after them goes on with the number if it is a digit: that is one more
   // bit, so that no branch waits on it.
-  const std::uint32_t stop =
-      (~(bits.Digits | bits.Points) & 0xFFFFu) | (bits.Points & (bits.Points - 1)) |
-      (room < 16 ? std::uint32_t{1} << room : 0) | nextEnds << 16 | std::uint32_t{1} << 17;
-  return WindowNumberStopped(bytes, stop, bits.Points, negative, out);
+  const std::uint32_t ends = (room < 16 ? std::uint32_t{1} << room : 0) | nextEnds << 16;
+  return WindowNumberStopped(bytes, NumberStop(bits.Digits, bits.Points, ends), bits.Points,
+                             negative, out);
 }
 
 // The bytes a window read needs from p: a sign, sixteen bytes of the number and the
@@ -357,8 +364,7 @@ inline bool ReadWideWindowNumber(const char* p, TShortNumber& result, double& va
   const std::uint32_t points = (low.Points | high.Points << 16) >> sign;
   // As WindowNumber's stop with room to spare: the byte after the sixteen ends the
   // number unless it is a digit.
-  const std::uint32_t stop = (~(digits | points) & 0xFFFFu) | (~digits & 0x10000u) |
-                             (points & (points - 1)) | std::uint32_t{1} << 17;
+  const std::uint32_t stop = NumberStop(digits, points, ~digits & 0x10000u);
   const char* const q = p + sign;
   TWindowNumber number;
   if (!WindowNumberStopped(LoadWindow(q), stop, points, c == '-', number)) return false;
